@@ -1,0 +1,161 @@
+#include "data/api/api.h"
+
+#include "data/l10n.h"
+#include "data/log.h"
+#include "data/notifiers.h"
+#include "data/store/token_store.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QJsonDocument>
+#include <QStringDecoder>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace lg {
+
+namespace {
+
+const QByteArray kTokenHeader = QByteArrayLiteral("x-device-token");
+const QString kQuotaText = QStringLiteral(
+    "The free server allowance is used up for today — back after midnight UTC. The dictionary and "
+    "downloaded packs keep working.");
+
+// Strict UTF-8, then JSON; anything but an object reads as an empty object.
+QJsonObject decodeReply(const QByteArray& body) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(body);
+    if (utf8.hasError())
+        return {};
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return {};
+    return doc.object();
+}
+
+} // namespace
+
+QString enc(const QString& value) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+Api::Api(ApiConfig config, TokenStore& tokens, QObject* parent)
+    : QObject(parent), m_config(std::move(config)), m_tokens(tokens) {
+    // Replies end with our own time limits; no transport-level retries or caches.
+    m_nam.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+QNetworkRequest Api::request(const QString& path) const {
+    // The path is used exactly as written: callers have encoded their query values already.
+    QNetworkRequest req(QUrl(m_config.baseUrl + path));
+    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    return req;
+}
+
+HttpLimits Api::limits(std::chrono::milliseconds limit) const {
+    HttpLimits l;
+    l.limit = limit;
+    l.maxBodyBytes = m_config.maxReplyBytes;
+    return l;
+}
+
+QString Api::uiOrCurrent(const QString& ui) const {
+    return ui.isEmpty() ? notifiers().settings().ui : ui;
+}
+
+QCoro::Task<bool> Api::_isLinked() {
+    const auto token = co_await m_tokens.deviceToken();
+    co_return token && !token->isEmpty();
+}
+
+QCoro::Task<QJsonObject> Api::_send(QString method, QString path, bool auth, std::optional<QJsonObject> body) {
+    QNetworkRequest req = request(path);
+    // Qt's HTTP client labels every POST body, so the bodiless POST's "{}" is labelled JSON too
+    // rather than left to default to a form encoding.
+    if (body || method == u"POST")
+        req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (auth) {
+        const auto token = co_await m_tokens.deviceToken();
+        if (!token || token->isEmpty())
+            throw ApiException(401, t(u"Not paired — send /link to the bot"_s));
+        req.setRawHeader(kTokenHeader, token->toUtf8());
+    }
+    QByteArray payload;
+    if (method == u"POST")
+        payload = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArrayLiteral("{}");
+
+    const HttpOutcome outcome = co_await httpExchange(m_nam, req, method, payload, limits(m_config.sendLimit));
+    if (!outcome.replied) {
+        qCDebug(lgApi).noquote() << "Lingrove request failed: " + method + " " + path + " -> " + outcome.failure;
+        throw ApiException(0, u"No connection — "_s + outcome.failure);
+    }
+    QJsonObject reply = decodeReply(outcome.body);
+    if (outcome.status == 200)
+        co_return reply;
+
+    const QJsonValue error = reply.value(u"error");
+    QString message;
+    if (error.isString() && error.toString() == u"quota")
+        message = t(kQuotaText);
+    else if (error.isString())
+        message = error.toString();
+    else
+        message = u"HTTP "_s + QString::number(outcome.status);
+    throw ApiException(outcome.status, message);
+}
+
+QCoro::Task<bool> Api::checkToken(QString token) {
+    QNetworkRequest req = request(u"/api/progress"_s);
+    req.setRawHeader(kTokenHeader, token.trimmed().toUtf8());
+    const HttpOutcome outcome = co_await httpExchange(m_nam, req, u"GET"_s, {},
+                                                      limits(m_config.checkLimit));
+    co_return outcome.replied && outcome.status == 200;
+}
+
+QCoro::Task<QString> Api::transcribe(QString filePath, QString language) {
+    QNetworkRequest req = request(u"/api/transcribe"_s);
+    if (const auto token = co_await m_tokens.deviceToken(); token && !token->isEmpty())
+        req.setRawHeader(kTokenHeader, token->toUtf8());
+
+    auto* file = new QFile(filePath);
+    if (!file->open(QIODevice::ReadOnly)) {
+        delete file;
+        // Nothing was sent: to the caller this is the same as no reply.
+        throw ApiException(0, u"No connection"_s);
+    }
+    auto* parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    file->setParent(parts);
+    QHttpPart lang;
+    lang.setHeader(QNetworkRequest::ContentDispositionHeader, u"form-data; name=\"language\""_s);
+    lang.setBody(language.toUtf8());
+    parts->append(lang);
+    QHttpPart audio;
+    const QString fileName = QFileInfo(filePath).fileName().replace(u'"', u'_');
+    audio.setHeader(QNetworkRequest::ContentDispositionHeader,
+                    u"form-data; name=\"audio\"; filename=\"%1\""_s.arg(fileName));
+    audio.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
+    audio.setBodyDevice(file);
+    parts->append(audio);
+
+    HttpLimits l = limits(m_config.transcribeHeadLimit);
+    l.headOnly = true;
+    const HttpOutcome outcome = co_await httpExchangeMultipart(m_nam, req, parts, l);
+    if (!outcome.replied)
+        throw ApiException(0, u"No connection"_s);
+    const QJsonObject reply = decodeReply(outcome.body);
+    if (outcome.status == 200) {
+        const QJsonValue text = reply.value(u"text");
+        co_return text.isString() ? text.toString().trimmed() : QString();
+    }
+    const QJsonValue error = reply.value(u"error");
+    throw ApiException(outcome.status, error.isString() ? error.toString()
+                                                        : u"HTTP "_s + QString::number(outcome.status));
+}
+
+} // namespace lg

@@ -1,0 +1,104 @@
+#include "data/api/http_exchange.h"
+
+#include <QCoroNetworkReply>
+#include <QHttpMultiPart>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace lg {
+
+namespace {
+
+// Codes below 200 are network-layer failures (refused, reset, cut mid-body, cancelled by our own
+// limits); most codes above mirror an HTTP status that did arrive (Qt maps 400 to a "protocol"
+// code too), except the two that mean the reply itself could not be understood.
+bool isTransportError(QNetworkReply::NetworkError error) {
+    const int code = static_cast<int>(error);
+    if (code == 0)
+        return false;
+    return code < 200 || error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure;
+}
+
+QString errorName(QNetworkReply::NetworkError error) {
+    const char* key = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
+    return key ? QString::fromLatin1(key) : u"NetworkError"_s;
+}
+
+QCoro::Task<HttpOutcome> finish(QNetworkReply* reply, HttpLimits limits) {
+    QPointer<QNetworkReply> guard(reply);
+    bool timedOut = false;
+    bool tooLarge = false;
+
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, reply, [&timedOut, reply] {
+        timedOut = true;
+        reply->abort();
+    });
+    timer.start(limits.limit);
+    if (limits.headOnly)
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &timer, &QTimer::stop);
+
+    // Refuse a body larger than the cap as soon as it is announced or exceeded, before holding it.
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [&tooLarge, reply, max = limits.maxBodyBytes](qint64 received, qint64 total) {
+                         if (!tooLarge && (received > max || total > max)) {
+                             tooLarge = true;
+                             reply->abort();
+                         }
+                     });
+
+    co_await reply;
+
+    HttpOutcome out;
+    if (!guard) {
+        out.failure = u"OperationCanceledError"_s;
+        co_return out;
+    }
+    timer.stop();
+    QObject::disconnect(reply, nullptr, &timer, nullptr);
+    reply->disconnect(reply); // drop the lambdas that point at this frame
+    const QNetworkReply::NetworkError error = reply->error();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (timedOut) {
+        out.failure = u"TimeoutException"_s;
+    } else if (tooLarge) {
+        out.failure = u"ReplyTooLarge"_s;
+    } else if (isTransportError(error) || !status.isValid()) {
+        out.failure = errorName(error == QNetworkReply::NoError ? QNetworkReply::UnknownNetworkError : error);
+    } else {
+        out.replied = true;
+        out.status = status.toInt();
+        out.body = reply->readAll();
+    }
+    reply->deleteLater();
+    co_return out;
+}
+
+} // namespace
+
+QCoro::Task<HttpOutcome> httpExchange(QNetworkAccessManager& nam, QNetworkRequest request, QString method,
+                                      QByteArray body, HttpLimits limits) {
+    QNetworkReply* reply = nullptr;
+    if (method == u"POST")
+        reply = nam.post(request, body);
+    else if (method == u"DELETE")
+        reply = nam.deleteResource(request);
+    else
+        reply = nam.get(request);
+    co_return co_await finish(reply, limits);
+}
+
+QCoro::Task<HttpOutcome> httpExchangeMultipart(QNetworkAccessManager& nam, QNetworkRequest request,
+                                               QHttpMultiPart* parts, HttpLimits limits) {
+    QNetworkReply* reply = nam.post(request, parts);
+    parts->setParent(reply);
+    co_return co_await finish(reply, limits);
+}
+
+} // namespace lg

@@ -1,0 +1,17 @@
+#pragma once
+// Where the service lives: the build's default, or --service / LINGROVE_SERVICE_URL at run time.
+
+#include <QString>
+#include <optional>
+
+namespace lg {
+
+// The base address built into the program.
+[[nodiscard]] QString builtInServiceUrl();
+// A usable base address without a trailing slash, or none: only https, or plain http to a
+// loopback host, is accepted, so a token never travels unencrypted off this machine.
+[[nodiscard]] std::optional<QString> normaliseServiceUrl(const QString& url);
+// The command-line value if given, else the environment's, else the built-in address.
+[[nodiscard]] QString resolveServiceUrl(const QString& commandLineValue = {});
+
+} // namespace lg

@@ -1,0 +1,21 @@
+#include "data/notifiers.h"
+
+namespace lg {
+
+void Notifiers::setSettings(const Settings& settings) {
+    if (settings == m_settings)
+        return;
+    m_settings = settings;
+    emit settingsChanged(m_settings);
+}
+
+void Notifiers::bumpPaired() {
+    emit pairedChanged(++m_paired);
+}
+
+Notifiers& notifiers() {
+    static Notifiers instance;
+    return instance;
+}
+
+} // namespace lg

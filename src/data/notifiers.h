@@ -1,0 +1,34 @@
+#pragma once
+// Process-wide change signals between parts that never call each other. One instance per
+// process; a setter that changes nothing stays silent.
+
+#include "core/settings.h"
+
+#include <QObject>
+
+namespace lg {
+
+class Notifiers : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    [[nodiscard]] const Settings& settings() const { return m_settings; }
+    void setSettings(const Settings& settings);
+
+    [[nodiscard]] int paired() const { return m_paired; }
+    void bumpPaired();
+
+signals:
+    void settingsChanged(const lg::Settings& settings);
+    void pairedChanged(int value);
+
+private:
+    Settings m_settings;
+    int m_paired = 0;
+};
+
+// The process's notifiers, created at first use.
+Notifiers& notifiers();
+
+} // namespace lg

@@ -1,0 +1,30 @@
+#pragma once
+// Loading and saving the settings record; the current record lives in the notifiers.
+
+#include "core/settings.h"
+
+namespace lg {
+
+class Notifiers;
+class Storage;
+
+class SettingsStore {
+public:
+    SettingsStore(Storage& storage, Notifiers& notifiers);
+
+    // The operating system's preferred language code ("pt" from "pt-PT").
+    [[nodiscard]] static QString systemLanguage();
+
+    void loadSettings(const QString& systemLanguage = SettingsStore::systemLanguage());
+    void saveSettings(const Settings& settings);
+    void setUiLanguage(const QString& code);
+    [[nodiscard]] const Settings& settings() const;
+
+    static constexpr auto kFile = "lg_settings.json";
+
+private:
+    Storage& m_storage;
+    Notifiers& m_notifiers;
+};
+
+} // namespace lg

@@ -1,0 +1,97 @@
+#include "data/store/storage.h"
+
+#include "data/log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutexLocker>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace lg {
+
+Storage::Storage(DirResolver resolver) : m_resolver(std::move(resolver)) {}
+
+Storage Storage::forDirectory(const QString& dir) {
+    return Storage([dir] { return dir; });
+}
+
+Storage::DirResolver Storage::defaultResolver() {
+    return [] {
+        const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        return base.isEmpty() ? QString() : base + QStringLiteral("/lingrove");
+    };
+}
+
+std::optional<QString> Storage::directory() {
+    if (m_dir)
+        return m_dir;
+    const QString dir = m_resolver ? m_resolver() : QString();
+    if (dir.isEmpty() || !QDir().mkpath(dir))
+        return std::nullopt; // not remembered: the next call tries again
+    m_dir = QDir::cleanPath(dir);
+    return m_dir;
+}
+
+std::optional<QString> Storage::_file(const QString& name) {
+    const auto dir = directory();
+    if (!dir)
+        return std::nullopt;
+    return *dir + u'/' + name;
+}
+
+QByteArray encodeJsonValue(const QJsonValue& value) {
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    if (value.isUndefined())
+        return {};
+    // Encode the scalar inside an array and strip the brackets.
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+std::optional<QJsonValue> decodeJsonValue(const QByteArray& text) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + text + "]", &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1)
+        return std::nullopt;
+    return doc.array().first();
+}
+
+std::optional<QJsonValue> Storage::_readJson(const QString& name) {
+    const auto path = _file(name);
+    if (!path)
+        return std::nullopt;
+    QFile file(*path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return decodeJsonValue(file.readAll());
+}
+
+void Storage::_writeJson(const QString& name, const QJsonValue& value) {
+    const auto path = _file(name);
+    if (!path)
+        return;
+    const QByteArray text = encodeJsonValue(value);
+    if (text.isEmpty())
+        return;
+    QMutexLocker lock(&m_writeLock);
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCDebug(lgStore) << "write failed:" << name << file.errorString();
+        return;
+    }
+    // The store holds the user's own data (and maybe a token): readable by the user only.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(text) != text.size() || !file.commit()) {
+        qCDebug(lgStore) << "write failed:" << name << file.errorString();
+        file.cancelWriting();
+    }
+}
+
+} // namespace lg
