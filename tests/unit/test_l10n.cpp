@@ -1,0 +1,85 @@
+// Interface-language lookups and the small word helpers beside them.
+
+#include "core/l10n/l10n.h"
+#include "data/l10n.h"
+#include "data/notifiers.h"
+
+#include <QtTest>
+
+using namespace lg;
+using namespace Qt::StringLiterals;
+
+class L10nTest : public QObject {
+    Q_OBJECT
+
+    static void useUi(const QString& ui) { notifiers().setSettings(Settings{}.copyWith({.ui = ui})); }
+
+private slots:
+    void cleanup() { useUi(u"en"_s); }
+
+    void tFollowsTheInterfaceLanguage_data() {
+        QTest::addColumn<QString>("ui");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("pt") << "pt" << "Cards" << u"Cartões"_s;
+        QTest::newRow("ru") << "ru" << "Cards" << u"Карточки"_s;
+        QTest::newRow("en passes keys unchanged") << "en" << "Cards" << "Cards";
+        QTest::newRow("exact match only") << "pt" << "Cards " << "Cards ";
+        QTest::newRow("case matters") << "pt" << "cards" << "cards";
+        QTest::newRow("unknown text") << "ru" << "Zebra" << "Zebra";
+        QTest::newRow("unknown language") << "de" << "Cards" << "Cards";
+    }
+    void tFollowsTheInterfaceLanguage() {
+        QFETCH(QString, ui);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        useUi(ui);
+        QCOMPARE(t(text), expected);
+    }
+
+    void bothTablesHaveTheSameKeys() {
+        QCOMPARE(l10n::portugueseTable().keys().size(), l10n::russianTable().keys().size());
+        for (const QString& key : l10n::portugueseTable().keys())
+            QVERIFY2(l10n::russianTable().contains(key), qPrintable(key));
+    }
+
+    void glossAndSecondLine() {
+        useUi(u"ru"_s);
+        QCOMPARE(gloss(u"cat"_s, u""_s), u"cat"_s);
+        QCOMPARE(gloss(u"cat"_s, std::nullopt), u"cat"_s);
+        QCOMPARE(gloss(u"cat"_s, u"кошка"_s), u"кошка"_s);
+        QCOMPARE(enSecondLine(u"gato"_s, u"кошка"_s), std::optional<QString>(u"🇷🇺 кошка"_s));
+        QCOMPARE(enSecondLine(u"gato"_s, u""_s), std::optional<QString>(u"🇵🇹 gato"_s));
+        useUi(u"en"_s);
+        QCOMPARE(gloss(u"cat"_s, u"кошка"_s), u"cat"_s);
+        QCOMPARE(enSecondLine(u"gato"_s, u"кошка"_s), std::optional<QString>(u"🇵🇹 gato"_s));
+        QCOMPARE(enSecondLine(std::nullopt, u"кошка"_s), std::nullopt);
+    }
+
+    void tenseNameAddsRussianForRussianReaders() {
+        useUi(u"ru"_s);
+        QCOMPARE(tenseName(u"presente"_s, u"Presente"_s), u"Presente · настоящее"_s);
+        QCOMPARE(tenseName(u"gerundio"_s, u"Gerúndio"_s), u"Gerúndio"_s);
+        useUi(u"pt"_s);
+        QCOMPARE(tenseName(u"presente"_s, u"Presente"_s), u"Presente"_s);
+    }
+
+    void thousands_data() {
+        QTest::addColumn<qint64>("n");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("below a thousand") << qint64(999) << "0,000";
+        QTest::newRow("zero") << qint64(0) << "0,000";
+        QTest::newRow("exact") << qint64(1000) << "1,000";
+        QTest::newRow("pack figure") << qint64(606035) << "606,000";
+        QTest::newRow("examples figure") << qint64(181083) << "181,000";
+        QTest::newRow("millions") << qint64(1234567) << "1,234,000";
+    }
+    void thousands() {
+        QFETCH(qint64, n);
+        QFETCH(QString, expected);
+        QCOMPARE(l10n::_thousands(n), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(L10nTest)
+#include "test_l10n.moc"
