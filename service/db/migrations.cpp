@@ -1,0 +1,43 @@
+#include "migrations.h"
+
+namespace lg::service {
+
+// Types and statements common to SQLite and PostgreSQL: TEXT, BIGINT, DOUBLE PRECISION; times are
+// ISO 8601 UTC texts ("2026-03-05T14:07:09.123Z"), which sort as times.
+const QList<Migration>& migrations() {
+    static const QList<Migration> all{
+        {1,
+         {
+             "CREATE TABLE accounts (id TEXT PRIMARY KEY, created_at TEXT NOT NULL, courses TEXT NOT NULL)",
+             "CREATE TABLE devices (token_hash TEXT PRIMARY KEY, account_id TEXT NOT NULL REFERENCES accounts(id) "
+             "ON DELETE CASCADE, created_at TEXT NOT NULL)",
+             "CREATE INDEX devices_account ON devices (account_id)",
+             // Shared deck cards (owner NULL) and the users' own cards (owner = account).
+             "CREATE TABLE cards (id TEXT PRIMARY KEY, course TEXT NOT NULL, unit TEXT, position BIGINT NOT NULL, "
+             "freq BIGINT NOT NULL, term TEXT NOT NULL, data TEXT NOT NULL, owner TEXT REFERENCES accounts(id) ON "
+             "DELETE CASCADE, created_at TEXT NOT NULL)",
+             "CREATE INDEX cards_course ON cards (course, owner, position)",
+             // One row per (account, card) once the card has been seen: the scheduler's memory state.
+             "CREATE TABLE schedule (account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE, card_id "
+             "TEXT NOT NULL, due TEXT NOT NULL, stability DOUBLE PRECISION NOT NULL, difficulty DOUBLE PRECISION NOT "
+             "NULL, reps BIGINT NOT NULL, lapses BIGINT NOT NULL, state BIGINT NOT NULL, last_review TEXT, "
+             "PRIMARY KEY (account_id, card_id))",
+             "CREATE INDEX schedule_due ON schedule (account_id, due)",
+             // Every answer is kept, with the state before and after, for statistics and later fitting.
+             // client_at is the answer's local time on the device: a replayed answer carries the same.
+             "CREATE TABLE answers (id TEXT PRIMARY KEY, account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE "
+             "CASCADE, device_hash TEXT NOT NULL, card_id TEXT NOT NULL, grade BIGINT NOT NULL, exercise TEXT NOT "
+             "NULL, answered_at TEXT NOT NULL, client_at TEXT, state_before TEXT, state_after TEXT NOT NULL, due "
+             "TEXT NOT NULL)",
+             "CREATE UNIQUE INDEX answers_replay ON answers (device_hash, card_id, client_at)",
+             "CREATE INDEX answers_account ON answers (account_id, answered_at)",
+             "CREATE TABLE quota (device_hash TEXT NOT NULL, day TEXT NOT NULL, kind TEXT NOT NULL, used BIGINT "
+             "NOT NULL, PRIMARY KEY (device_hash, day, kind))",
+             // Which version of each course's authored deck was imported.
+             "CREATE TABLE deck_imports (course TEXT PRIMARY KEY, digest TEXT NOT NULL, imported_at TEXT NOT NULL)",
+         }},
+    };
+    return all;
+}
+
+} // namespace lg::service

@@ -1,0 +1,180 @@
+#include "service_app.h"
+
+#include "db/database.h"
+#include "http/http_server.h"
+#include "routes/routes.h"
+#include "service_context.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QSslKey>
+#include <QStandardPaths>
+#include <QTextStream>
+
+namespace lg::service {
+
+namespace {
+
+QTextStream& out() {
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream& err() {
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+int usage(const QCommandLineParser& parser) {
+    err() << parser.helpText() << "\nSubcommands:\n"
+          << "  serve (default)             run the service\n"
+          << "  link-code --account ID      print a new device token for an existing account\n"
+          << "  accounts                    list the accounts\n";
+    err().flush();
+    return 2;
+}
+
+bool loadTls(const QString& certPath, const QString& keyPath, QSslConfiguration* tls, QString* error) {
+    QFile certFile(certPath), keyFile(keyPath);
+    if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read the certificate or key");
+        return false;
+    }
+    const QList<QSslCertificate> chain = QSslCertificate::fromData(certFile.readAll(), QSsl::Pem);
+    const QByteArray keyPem = keyFile.readAll();
+    const QSslKey rsaKey(keyPem, QSsl::Rsa, QSsl::Pem);
+    const QSslKey ecKey = rsaKey.isNull() ? QSslKey(keyPem, QSsl::Ec, QSsl::Pem) : rsaKey;
+    if (chain.isEmpty() || ecKey.isNull()) {
+        *error = QStringLiteral("the certificate or key is not valid PEM");
+        return false;
+    }
+    *tls = QSslConfiguration::defaultConfiguration();
+    tls->setLocalCertificateChain(chain);
+    tls->setPrivateKey(ecKey);
+    tls->setPeerVerifyMode(QSslSocket::VerifyNone);
+    return true;
+}
+
+} // namespace
+
+int runService(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The Lingrove service"));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("serve, link-code or accounts"));
+    const QCommandLineOption listenOpt(QStringLiteral("listen"), QStringLiteral("address:port (port 0 picks one)"),
+                                       QStringLiteral("addr"), QStringLiteral("127.0.0.1:0"));
+    const QCommandLineOption dbOpt(QStringLiteral("db"), QStringLiteral("sqlite:PATH or postgresql://…"),
+                                   QStringLiteral("db"));
+    const QCommandLineOption dataOpt(QStringLiteral("data"), QStringLiteral("data directory"), QStringLiteral("dir"));
+    const QCommandLineOption contentOpt(QStringLiteral("content"), QStringLiteral("authored content directory"),
+                                        QStringLiteral("dir"));
+    const QCommandLineOption packsOpt(QStringLiteral("packs"), QStringLiteral("built packs directory"),
+                                      QStringLiteral("dir"));
+    const QCommandLineOption latestOpt(QStringLiteral("latest"), QStringLiteral("update feed file"),
+                                       QStringLiteral("file"));
+    const QCommandLineOption quotaOpt(QStringLiteral("quota"), QStringLiteral("daily allowance per device"),
+                                      QStringLiteral("n"), QStringLiteral("200"));
+    const QCommandLineOption certOpt(QStringLiteral("cert"), QStringLiteral("TLS certificate (PEM)"),
+                                     QStringLiteral("file"));
+    const QCommandLineOption keyOpt(QStringLiteral("key"), QStringLiteral("TLS private key (PEM)"),
+                                    QStringLiteral("file"));
+    const QCommandLineOption accountOpt(QStringLiteral("account"), QStringLiteral("account id"),
+                                        QStringLiteral("id"));
+    parser.addOptions({listenOpt, dbOpt, dataOpt, contentOpt, packsOpt, latestOpt, quotaOpt, certOpt, keyOpt,
+                       accountOpt});
+    if (!parser.parse(arguments)) {
+        err() << parser.errorText() << "\n";
+        return usage(parser);
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        return usage(parser), 0;
+    const QStringList positional = parser.positionalArguments();
+    const QString command = positional.value(0, QStringLiteral("serve"));
+    if (positional.size() > 1 || !QStringList{"serve", "link-code", "accounts"}.contains(command))
+        return usage(parser);
+
+    ServiceConfig config;
+    config.dataDir = parser.value(dataOpt);
+    if (config.dataDir.isEmpty())
+        config.dataDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                         QStringLiteral("/lingrove-service");
+    QDir().mkpath(config.dataDir);
+    const QString appDir = QCoreApplication::applicationDirPath();
+    config.contentDir = parser.isSet(contentOpt) ? parser.value(contentOpt) : QStringLiteral(LINGROVE_CONTENT_DIR);
+    config.packsDir = parser.isSet(packsOpt) ? parser.value(packsOpt) : appDir + QStringLiteral("/../assets/packs");
+    config.latestFile = parser.isSet(latestOpt) ? parser.value(latestOpt)
+                                                : config.dataDir + QStringLiteral("/latest.json");
+    bool ok = false;
+    config.dailyQuota = parser.value(quotaOpt).toInt(&ok);
+    if (!ok || config.dailyQuota < 0)
+        return usage(parser);
+
+    QString error;
+    const QString dbSpec = parser.isSet(dbOpt) ? parser.value(dbOpt)
+                                               : QStringLiteral("sqlite:") + config.dataDir + QStringLiteral("/lingrove.db");
+    auto db = Database::open(dbSpec, &error);
+    if (!db || !db->migrate(&error)) {
+        err() << "lingrove-service: database: " << error << "\n";
+        return 1;
+    }
+    ServiceContext ctx{*db, config};
+
+    if (command == u"link-code") {
+        if (!parser.isSet(accountOpt))
+            return usage(parser);
+        const auto token = ctx.addDevice(parser.value(accountOpt));
+        if (!token) {
+            err() << "lingrove-service: no such account\n";
+            return 1;
+        }
+        out() << *token << "\n";
+        return 0;
+    }
+    if (command == u"accounts") {
+        QSqlQuery q = db->exec(QStringLiteral(
+            "SELECT a.id, a.created_at, a.courses, (SELECT COUNT(*) FROM answers n WHERE n.account_id = a.id) "
+            "FROM accounts a ORDER BY a.created_at"));
+        while (q.next())
+            out() << q.value(0).toString() << "\t" << q.value(1).toString() << "\t" << q.value(2).toString() << "\t"
+                  << q.value(3).toLongLong() << " answers\n";
+        return 0;
+    }
+
+    const QString listen = parser.value(listenOpt);
+    const qsizetype colon = listen.lastIndexOf(u':');
+    const QHostAddress address(listen.left(colon).remove(u'[').remove(u']'));
+    const quint16 port = static_cast<quint16>(listen.mid(colon + 1).toUInt(&ok));
+    if (colon < 0 || address.isNull() || !ok)
+        return usage(parser);
+
+    HttpServer server;
+    if (parser.isSet(certOpt) || parser.isSet(keyOpt)) {
+        QSslConfiguration tls;
+        if (!loadTls(parser.value(certOpt), parser.value(keyOpt), &tls, &error)) {
+            err() << "lingrove-service: " << error << "\n";
+            return 1;
+        }
+        server.setTls(tls);
+    } else if (!address.isLoopback()) {
+        // Tokens must never cross a network in the clear.
+        err() << "lingrove-service: plain HTTP only on a loopback address; give --cert and --key\n";
+        return 1;
+    }
+    registerAccountRoutes(server, ctx);
+    registerServiceRoutes(server, ctx);
+    if (!server.listen(address, port)) {
+        err() << "lingrove-service: cannot listen on " << listen << ": " << server.errorString() << "\n";
+        return 1;
+    }
+    out() << "lingrove-service listening on " << (parser.isSet(certOpt) ? "https" : "http") << "://"
+          << (address.protocol() == QAbstractSocket::IPv6Protocol ? "[" + address.toString() + "]" : address.toString())
+          << ":" << server.port() << "\n";
+    out().flush();
+    return QCoreApplication::exec();
+}
+
+} // namespace lg::service
