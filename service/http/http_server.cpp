@@ -16,6 +16,7 @@ struct HttpServer::Connection {
     qint64 bodyLength = 0;
     bool busy = false;  // a handler is working on a request
     bool closing = false;
+    qint64 discard = 0; // body bytes still to drop after an early refusal
     QTimer deadline;    // request or idle limit, whichever applies now
 };
 
@@ -102,7 +103,16 @@ void HttpServer::drop(QTcpSocket* socket) {
 }
 
 void HttpServer::onReadable(const std::shared_ptr<Connection>& c) {
-    if (!c->socket || c->closing)
+    if (!c->socket)
+        return;
+    if (c->discard > 0) {
+        // Drain the refused body so the client reads our answer instead of a reset connection.
+        c->discard -= c->socket->read(std::min<qint64>(c->discard, c->socket->bytesAvailable())).size();
+        if (c->discard <= 0)
+            c->socket->disconnectFromHost();
+        return;
+    }
+    if (c->closing)
         return;
     c->buffer += c->socket->readAll();
     while (!c->busy && !c->closing && c->socket) {
@@ -167,9 +177,15 @@ bool HttpServer::parseHead(Connection& c) {
     const qint64 length = lengthText.isEmpty() ? 0 : lengthText.toLongLong(&ok);
     if (!ok || length < 0)
         return fail(400, QStringLiteral("bad content length"));
-    // Refused before a byte of the body is held.
-    if (length > bodyLimitFor(request.method, request.path))
+    // Refused before a byte of the body is held; what was sent is read and dropped, within reason.
+    if (length > bodyLimitFor(request.method, request.path)) {
+        constexpr qint64 kMaxDrain = 16LL * 1024 * 1024;
+        const qint64 arrived = std::min<qint64>(c.buffer.size(), length);
+        c.buffer.clear();
+        if (self && length - arrived <= kMaxDrain)
+            self->discard = length - arrived;
         return fail(413, QStringLiteral("request body too large"));
+    }
     c.bodyLength = length;
     c.pending = std::move(request);
     return true;
@@ -250,7 +266,10 @@ void HttpServer::send(const std::shared_ptr<Connection>& c, const HttpResponse& 
     c->busy = false;
     if (close) {
         c->closing = true;
-        socket->disconnectFromHost();
+        if (c->discard > 0)
+            c->deadline.start(5000); // give the client time to finish sending what we drop
+        else
+            socket->disconnectFromHost();
         return;
     }
     c->deadline.start(c->buffer.isEmpty() ? m_limits.idleMs : m_limits.requestMs);

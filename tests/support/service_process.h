@@ -1,0 +1,37 @@
+#pragma once
+// The real lingrove-service, started for a test on a free loopback port with its own temporary
+// data directory, and stopped when the object goes away.
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace lg::test {
+
+class ServiceProcess {
+public:
+    // extraArgs are passed after the defaults (--listen 127.0.0.1:0 --data <tmp>); a later --db wins.
+    explicit ServiceProcess(QStringList extraArgs = {});
+    ~ServiceProcess();
+
+    // Starts and waits for the "listening on" line; false (with the output in error()) on failure.
+    bool start(int timeoutMs = 20000);
+    void stop();
+    // Runs a subcommand against the same data directory and returns its standard output.
+    QByteArray runCommand(const QStringList& args, int* exitCode = nullptr);
+
+    [[nodiscard]] QString baseUrl() const { return m_baseUrl; }
+    [[nodiscard]] QString dataDir() const { return m_dir.path(); }
+    [[nodiscard]] QString error() const { return m_error; }
+    [[nodiscard]] static QString binary();
+
+private:
+    QStringList arguments() const;
+    QTemporaryDir m_dir;
+    QStringList m_extra;
+    QProcess m_process;
+    QString m_baseUrl;
+    QString m_error;
+};
+
+} // namespace lg::test
