@@ -13,6 +13,14 @@ void Notifiers::bumpPaired() {
     emit pairedChanged(++m_paired);
 }
 
+void Notifiers::bumpDeck() {
+    emit deckChanged(++m_deck);
+}
+
+void Notifiers::bumpFavorites() {
+    emit favoritesChanged(++m_favorites);
+}
+
 Notifiers& notifiers() {
     static Notifiers instance;
     return instance;

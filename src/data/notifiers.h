@@ -19,13 +19,25 @@ public:
     [[nodiscard]] int paired() const { return m_paired; }
     void bumpPaired();
 
+    // A cached deck was loaded or saved.
+    [[nodiscard]] int deck() const { return m_deck; }
+    void bumpDeck();
+
+    // A word was starred or unstarred.
+    [[nodiscard]] int favorites() const { return m_favorites; }
+    void bumpFavorites();
+
 signals:
     void settingsChanged(const lg::Settings& settings);
     void pairedChanged(int value);
+    void deckChanged(int value);
+    void favoritesChanged(int value);
 
 private:
     Settings m_settings;
     int m_paired = 0;
+    int m_deck = 0;
+    int m_favorites = 0;
 };
 
 // The process's notifiers, created at first use.

@@ -74,11 +74,14 @@ std::optional<QJsonValue> Storage::_readJson(const QString& name) {
 }
 
 void Storage::_writeJson(const QString& name, const QJsonValue& value) {
+    _writeJsonText(name, encodeJsonValue(value));
+}
+
+void Storage::_writeJsonText(const QString& name, const QByteArray& text) {
+    if (text.isEmpty())
+        return; // nothing encodable: keep the old file
     const auto path = _file(name);
     if (!path)
-        return;
-    const QByteArray text = encodeJsonValue(value);
-    if (text.isEmpty())
         return;
     QMutexLocker lock(&m_writeLock);
     QSaveFile file(*path);
@@ -92,6 +95,16 @@ void Storage::_writeJson(const QString& name, const QJsonValue& value) {
         qCDebug(lgStore) << "write failed:" << name << file.errorString();
         file.cancelWriting();
     }
+}
+
+QByteArray jsonArrayText(const QList<QByteArray>& elements) {
+    QByteArray out("[");
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        if (i > 0) out += ',';
+        out += elements[i];
+    }
+    out += ']';
+    return out;
 }
 
 } // namespace lg

@@ -2,7 +2,9 @@
 // The storage directory and the three file primitives every store uses. Files are whole JSON
 // documents, replaced atomically; reads never throw and failed writes are swallowed.
 
+#include <QByteArray>
 #include <QJsonValue>
+#include <QList>
 #include <QMutex>
 #include <QString>
 #include <functional>
@@ -25,6 +27,9 @@ public:
     [[nodiscard]] std::optional<QJsonValue> _readJson(const QString& name);
     // Replaces the file's content with the value; never fails towards the caller.
     void _writeJson(const QString& name, const QJsonValue& value);
+    // The same for a document already encoded, for records that keep their own key order on disk.
+    // An empty text writes nothing.
+    void _writeJsonText(const QString& name, const QByteArray& text);
 
     [[nodiscard]] std::optional<QString> directory();
 
@@ -37,5 +42,7 @@ private:
 // JSON text of any value, scalars included (QJsonDocument only takes arrays and objects).
 [[nodiscard]] QByteArray encodeJsonValue(const QJsonValue& value);
 [[nodiscard]] std::optional<QJsonValue> decodeJsonValue(const QByteArray& text);
+// A JSON array of already encoded elements, in order.
+[[nodiscard]] QByteArray jsonArrayText(const QList<QByteArray>& elements);
 
 } // namespace lg

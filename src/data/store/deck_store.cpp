@@ -1,0 +1,98 @@
+#include "data/store/deck_store.h"
+
+#include "data/api/api.h"
+#include "data/log.h"
+#include "data/notifiers.h"
+#include "data/store/storage.h"
+
+#include <QJsonArray>
+
+namespace lg {
+
+DeckStore::DeckStore(Storage& storage, Api& api, Notifiers& notifiers)
+    : m_storage(storage), m_api(api), m_notifiers(notifiers) {}
+
+QString DeckStore::fileName(const QString& course) {
+    return QStringLiteral("lg_deck_") + course + QStringLiteral(".json");
+}
+
+DeckStore::CourseDeck* DeckStore::find(const QString& course) {
+    for (CourseDeck& deck : m_cache)
+        if (deck.course == course)
+            return &deck;
+    return nullptr;
+}
+
+QList<DeckCard> DeckStore::loadCachedDeck(const QString& course) {
+    if (const CourseDeck* cached = find(course))
+        return cached->cards;
+
+    QList<DeckCard> cards;
+    const auto stored = m_storage._readJson(fileName(course));
+    if (stored && stored->isArray()) {
+        for (const QJsonValue& element : stored->toArray()) {
+            if (!element.isObject())
+                continue;
+            if (auto card = DeckCard::fromJson(element.toObject()))
+                cards.append(std::move(*card));
+        }
+    }
+    m_cache.append({course, cards});
+    if (!cards.isEmpty())
+        m_notifiers.bumpDeck();
+    return cards;
+}
+
+void DeckStore::saveDeck(const QString& course, const QList<DeckCard>& cards) {
+    if (CourseDeck* cached = find(course))
+        cached->cards = cards;
+    else
+        m_cache.append({course, cards});
+    m_notifiers.bumpDeck();
+
+    // Written as text so every card keeps its documented key order.
+    QList<QByteArray> elements;
+    elements.reserve(cards.size());
+    for (const DeckCard& card : cards)
+        elements.append(card.toJsonText());
+    m_storage._writeJsonText(fileName(course), jsonArrayText(elements));
+}
+
+QCoro::Task<> DeckStore::syncDecks() {
+    const QStringList courses = m_notifiers.settings().courses;
+    for (const QString& course : courses) {
+        bool failed = false;
+        try {
+            const QList<DeckCard> cards = co_await m_api.fetchDeck(course);
+            // An empty reply is more likely a service hiccup than an emptied course: keep the cache.
+            if (!cards.isEmpty())
+                saveDeck(course, cards);
+        } catch (const std::exception& e) {
+            qCDebug(lgStore) << "deck sync failed:" << course << e.what();
+            failed = true;
+        } catch (...) {
+            failed = true;
+        }
+        // Offline: at least have the stored copy in memory.
+        if (failed)
+            loadCachedDeck(course);
+    }
+}
+
+std::optional<DeckCard> DeckStore::attachEntry(const QString& cardId, const Entry& entry) {
+    for (CourseDeck& deck : m_cache) {
+        for (qsizetype i = 0; i < deck.cards.size(); ++i) {
+            if (deck.cards[i].id != cardId)
+                continue;
+            const DeckCard updated = deck.cards[i].withEntry(entry);
+            QList<DeckCard> cards = deck.cards;
+            cards[i] = updated;
+            const QString course = deck.course; // saveDeck may not keep `deck` valid
+            saveDeck(course, cards);
+            return updated;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace lg

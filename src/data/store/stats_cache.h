@@ -1,0 +1,25 @@
+#pragma once
+// The Progress page's last statistics, shown while fresh ones are on their way.
+
+#include <QJsonObject>
+#include <optional>
+
+namespace lg {
+
+class Storage;
+
+class StatsCache {
+public:
+    explicit StatsCache(Storage& storage) : m_storage(storage) {}
+
+    void cacheStats(const QJsonObject& stats);
+    // None when nothing usable is stored.
+    [[nodiscard]] std::optional<QJsonObject> cachedStats();
+
+    static constexpr auto kFile = "lg_stats.json";
+
+private:
+    Storage& m_storage;
+};
+
+} // namespace lg
