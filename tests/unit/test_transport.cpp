@@ -13,6 +13,7 @@
 using namespace lg;
 using namespace lg::test;
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -173,7 +174,7 @@ private slots:
         QVERIFY2(error->message.startsWith(QStringLiteral("No connection — ")), qPrintable(error->message));
         QVERIFY2(error->message.size() > 16, "names the kind of failure");
         if (mode == 0)
-            QVERIFY2(clock.elapsed() >= 290, "waits for the whole limit");
+            QVERIFY2(clock.elapsed() >= 290, qPrintable(u"waits for the whole limit: "_s + error->message + u" after "_s + QString::number(clock.elapsed())));
     }
 
     void refusedConnectionIsStatusZero() {

@@ -36,6 +36,7 @@ QCoro::Task<HttpOutcome> finish(QNetworkReply* reply, HttpLimits limits) {
 
     QTimer timer;
     timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
     QObject::connect(&timer, &QTimer::timeout, reply, [&timedOut, reply] {
         timedOut = true;
         reply->abort();
@@ -72,9 +73,20 @@ QCoro::Task<HttpOutcome> finish(QNetworkReply* reply, HttpLimits limits) {
     } else if (isTransportError(error) || !status.isValid()) {
         out.failure = errorName(error == QNetworkReply::NoError ? QNetworkReply::UnknownNetworkError : error);
     } else {
-        out.replied = true;
-        out.status = status.toInt();
         out.body = reply->readAll();
+        // Qt 6.4 now and then reports a connection closed mid-body as a finished reply: a plain
+        // (not re-encoded, not redirected) body shorter than announced is a cut reply.
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        const bool plain = reply->rawHeader("content-encoding").isEmpty() &&
+                           !reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid() &&
+                           reply->url() == reply->request().url();
+        if (plain && announced.isValid() && announced.toLongLong() != out.body.size()) {
+            out.body.clear();
+            out.failure = u"RemoteHostClosedError"_s;
+        } else {
+            out.replied = true;
+            out.status = status.toInt();
+        }
     }
     reply->deleteLater();
     co_return out;
