@@ -28,7 +28,7 @@ done
 tmp="$(mktemp -d /tmp/lingrove-wrk.XXXXXX)"
 pid=""
 cleanup() {
-  [ -z "$pid" ] || { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
+  [ -z "$pid" ] || { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; }
   rm -rf "$tmp"
 }
 trap cleanup EXIT

@@ -36,6 +36,26 @@ const QList<Migration>& migrations() {
              // Which version of each course's authored deck was imported.
              "CREATE TABLE deck_imports (course TEXT PRIMARY KEY, digest TEXT NOT NULL, imported_at TEXT NOT NULL)",
          }},
+        {2,
+         {
+             // A card dropped from the authored deck leaves /api/deck but keeps its schedule and answers.
+             "ALTER TABLE cards ADD COLUMN retired BIGINT NOT NULL DEFAULT 0",
+             // The next new card in teaching order, of the whole course or of one set, found from the
+             // index alone: each candidate is checked against the schedule without reading its row.
+             "CREATE INDEX cards_teaching ON cards (course, retired, owner, position, id)",
+             "CREATE INDEX cards_unit ON cards (course, unit, retired, owner, position, id)",
+             // Where a learning or relearning card stands in its short steps.
+             "ALTER TABLE schedule ADD COLUMN step BIGINT NOT NULL DEFAULT 0",
+             // The card's state before the answer (0 new … 3 relearning): retention counts review answers.
+             "ALTER TABLE answers ADD COLUMN prior_state BIGINT",
+             // The card's course, so statistics per course need no join with the cards.
+             "ALTER TABLE answers ADD COLUMN course TEXT",
+             "UPDATE answers SET course = (SELECT c.course FROM cards c WHERE c.id = answers.card_id)",
+             // Statistics read a learner's answers from this index alone.
+             "DROP INDEX answers_account",
+             "CREATE INDEX answers_account ON answers (account_id, answered_at, course, exercise, grade, "
+             "prior_state)",
+         }},
     };
     return all;
 }

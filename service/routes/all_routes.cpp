@@ -1,10 +1,20 @@
 #include "routes.h"
+#include "study/deck_import.h"
 
 namespace lg::service {
 
 void registerServiceRoutes(HttpServer& server, ServiceContext& ctx) {
-    (void)server;
-    (void)ctx;
+    registerSpeechRoutes(server, ctx);
+    registerStaticRoutes(server, ctx);
+    registerExampleRoutes(server, ctx);
+    // The authored decks are brought up to date before the first request is served.
+    const QList<DeckImport> imports = importDecks(ctx.db, ctx.config.contentDir, ctx.nowText());
+    // PostgreSQL plans from statistics: without them it sorts the whole deck for every next card.
+    if (ctx.db.isPostgres() && std::any_of(imports.begin(), imports.end(), [](const DeckImport& i) { return i.imported; }))
+        ctx.db.exec(QStringLiteral("ANALYZE"));
+    registerStudyRoutes(server, ctx);
+    registerMineRoutes(server, ctx);
+    registerStatsRoutes(server, ctx);
 }
 
 } // namespace lg::service

@@ -12,5 +12,11 @@ HttpServer::Handler authed(ServiceContext& ctx, std::function<HttpResponse(const
 void registerAccountRoutes(HttpServer& server, ServiceContext& ctx);
 // Every other group; all_routes.cpp lists them.
 void registerServiceRoutes(HttpServer& server, ServiceContext& ctx);
+void registerSpeechRoutes(HttpServer& server, ServiceContext& ctx);
+void registerStaticRoutes(HttpServer& server, ServiceContext& ctx);
+void registerExampleRoutes(HttpServer& server, ServiceContext& ctx);
+void registerStudyRoutes(HttpServer& server, ServiceContext& ctx);
+void registerMineRoutes(HttpServer& server, ServiceContext& ctx);
+void registerStatsRoutes(HttpServer& server, ServiceContext& ctx);
 
 } // namespace lg::service

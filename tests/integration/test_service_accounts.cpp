@@ -52,10 +52,12 @@ private slots:
         QVERIFY(!token.isEmpty());
         QCOMPARE(request(base, "GET", "/api/progress", token).json.value("answers").toInt(-1), 0);
 
-        // The token is stored only as a hash.
-        QFile db(service.dataDir() + "/lingrove.db");
-        QVERIFY(db.open(QIODevice::ReadOnly));
-        QVERIFY(!db.readAll().contains(token));
+        // The token is stored only as a hash (the SQLite file can be searched directly).
+        if (!service.usesPostgres()) {
+            QFile db(service.dataDir() + "/lingrove.db");
+            QVERIFY(db.open(QIODevice::ReadOnly));
+            QVERIFY(!db.readAll().contains(token));
+        }
 
         // A second device for the same account, as the chat bot's /link hands out.
         const QByteArray accounts = service.runCommand({"accounts"});

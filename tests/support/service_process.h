@@ -1,6 +1,8 @@
 #pragma once
 // The real lingrove-service, started for a test on a free loopback port with its own temporary
-// data directory, and stopped when the object goes away.
+// data directory, and stopped when the object goes away. When LINGROVE_TEST_PG names a PostgreSQL
+// server (tests/support/with-postgres.sh sets it), each instance gets a fresh database there,
+// dropped afterwards; otherwise SQLite in the data directory.
 
 #include <QProcess>
 #include <QStringList>
@@ -10,7 +12,7 @@ namespace lg::test {
 
 class ServiceProcess {
 public:
-    // extraArgs are passed after the defaults (--listen 127.0.0.1:0 --data <tmp>); a later --db wins.
+    // extraArgs are passed after the defaults (--listen 127.0.0.1:0 --data <tmp> [--db <pg>]); a later --db wins.
     explicit ServiceProcess(QStringList extraArgs = {});
     ~ServiceProcess();
 
@@ -22,11 +24,18 @@ public:
 
     [[nodiscard]] QString baseUrl() const { return m_baseUrl; }
     [[nodiscard]] QString dataDir() const { return m_dir.path(); }
+    // The database the service uses, as its --db option spells it.
+    [[nodiscard]] QString databaseSpec() const;
+    [[nodiscard]] bool usesPostgres() const { return m_postgres; }
     [[nodiscard]] QString error() const { return m_error; }
     [[nodiscard]] static QString binary();
 
 private:
     QStringList arguments() const;
+    void createPostgresDatabase(const QString& server);
+    bool m_postgres = false;
+    QString m_pgSpec; // the fresh database's address; empty when it could not be made
+    QString m_pgName;
     QTemporaryDir m_dir;
     QStringList m_extra;
     QProcess m_process;

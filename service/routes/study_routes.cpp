@@ -1,0 +1,237 @@
+// Studying: the shared deck, the next card, answers, starting levels and "learn this word".
+
+#include "routes.h"
+#include "routes/request_params.h"
+#include "study/courses.h"
+#include "study/fsrs.h"
+#include "study/levels.h"
+#include "study/schedule_store.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlQuery>
+#include <QUuid>
+#include <cmath>
+
+namespace lg::service {
+
+namespace {
+
+constexpr int kMaxDeck = 2000;
+constexpr int kMaxIdChars = 200;
+
+HttpResponse bad(const QString& message) {
+    return HttpResponse::error(400, message);
+}
+
+// Card data is stored as the card's own compact JSON, so replies splice it in unparsed.
+HttpResponse cardReply(const QByteArray& data, bool isNew) {
+    return HttpResponse::bytes("{\"card\":" + data + ",\"isNew\":" + (isNew ? "true" : "false") + "}",
+                               "application/json");
+}
+
+HttpResponse deck(ServiceContext& ctx, const HttpRequest& request) {
+    const auto course = queryCourse(request);
+    if (!course.ok()) return bad(course.error);
+    int limit = kMaxDeck;
+    if (request.hasQuery(QStringLiteral("limit"))) {
+        bool ok = false;
+        limit = request.queryValue(QStringLiteral("limit")).toInt(&ok);
+        if (!ok || limit < 1 || limit > kMaxDeck)
+            return bad(QStringLiteral("\"limit\" must be a whole number from 1 to %1").arg(kMaxDeck));
+    }
+    QSqlQuery q = ctx.db.exec(
+        QStringLiteral("SELECT data FROM cards WHERE course = ? AND owner IS NULL AND retired = 0 "
+                       "ORDER BY position LIMIT ?"),
+        {*course.value, limit});
+    if (!q.isActive())
+        return HttpResponse::error(503, QStringLiteral("the deck is not available, try again"));
+    QByteArray body = "{\"cards\":[";
+    bool first = true;
+    while (q.next()) {
+        if (!first) body += ',';
+        first = false;
+        body += q.value(0).toString().toUtf8();
+    }
+    body += "]}";
+    return HttpResponse::bytes(std::move(body), "application/json");
+}
+
+HttpResponse next(ServiceContext& ctx, const HttpRequest& request, const Device& device) {
+    const auto course = queryCourse(request);
+    if (!course.ok()) return bad(course.error);
+    const QString unit = request.queryValue(QStringLiteral("unit")).trimmed();
+    if (unit.size() > 64) return bad(QStringLiteral("\"unit\" is too long"));
+    const bool mine = unit == u"mine";
+
+    // The narrowing by set, the same for due and new cards.
+    QString filter;
+    QVariantList binds;
+    if (mine) {
+        filter = QStringLiteral(" AND c.owner = ?");
+        binds = {device.accountId};
+    } else if (!unit.isEmpty()) {
+        filter = QStringLiteral(" AND c.unit = ?"); // own cards are all in "mine"
+        binds = {unit};
+    }
+
+    // Due cards first, the longest overdue first.
+    QSqlQuery due =
+        ctx.db.exec(QStringLiteral("SELECT c.data, s.state FROM schedule s JOIN cards c ON c.id = s.card_id "
+                                   "WHERE s.account_id = ? AND s.due <= ? AND c.course = ? AND "
+                                   "c.retired = 0") +
+                        filter + QStringLiteral(" ORDER BY s.due LIMIT 1"),
+                    QVariantList{device.accountId, isoUtc(ctx.now()), *course.value} + binds);
+    if (!due.isActive())
+        return HttpResponse::error(503, QStringLiteral("the schedule is not available, try again"));
+    if (due.next())
+        return cardReply(due.value(0).toString().toUtf8(),
+                         due.value(1).toLongLong() == int(fsrs::State::New));
+
+    // Then cards never met, in teaching order.
+    const QString owner = mine ? QString() : QStringLiteral(" AND c.owner IS NULL");
+    QSqlQuery fresh = ctx.db.exec(
+        QStringLiteral("SELECT c.data FROM cards c WHERE c.course = ? AND c.retired = 0") + owner + filter +
+            QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM schedule s WHERE s.account_id = ? "
+                           "AND s.card_id = c.id) ORDER BY c.position LIMIT 1"),
+        QVariantList{*course.value} + binds + QVariantList{device.accountId});
+    if (!fresh.isActive())
+        return HttpResponse::error(503, QStringLiteral("the deck is not available, try again"));
+    if (fresh.next()) return cardReply(fresh.value(0).toString().toUtf8(), true);
+    return HttpResponse::json({});
+}
+
+struct AnswerInput {
+    QString cardId;
+    int grade = 0;
+    QString exercise;
+    QString clientAt; // empty: an answer without a name, counted every time
+};
+
+Checked<AnswerInput> readAnswer(const QJsonObject& body) {
+    using Result = Checked<AnswerInput>;
+    AnswerInput in;
+    const auto cardId = bodyText(body, QStringLiteral("card_id"), 1, kMaxIdChars, true);
+    if (!cardId.ok()) return Result::fail(cardId.error);
+    in.cardId = *cardId.value;
+    const QJsonValue grade = body.value(u"grade");
+    const double g = grade.toDouble(0);
+    if (!grade.isDouble() || g < 1 || g > 4 || g != std::floor(g))
+        return Result::fail(QStringLiteral("\"grade\" must be 1, 2, 3 or 4"));
+    in.grade = int(g);
+    const auto exercise = bodyText(body, QStringLiteral("exercise"), 1, 64, false);
+    if (!exercise.ok()) return Result::fail(exercise.error);
+    in.exercise = exercise.value.value_or(QStringLiteral("app"));
+    const auto at = bodyText(body, QStringLiteral("at"), 0, 64, false);
+    if (!at.ok()) return Result::fail(at.error);
+    in.clientAt = at.value.value_or(QString());
+    if (!in.clientAt.isEmpty() && !QDateTime::fromString(in.clientAt, Qt::ISODateWithMs).isValid())
+        return Result::fail(QStringLiteral("\"at\" must be an ISO 8601 date and time"));
+    return {in, {}};
+}
+
+QString compactJson(const QJsonObject& object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// Schedules the answer and logs it in one transaction; the new due time, or none.
+std::optional<QString> storeAnswer(ServiceContext& ctx, const Device& device, const AnswerInput& in,
+                                   const CardRow& card) {
+    const std::optional<fsrs::Memory>& before = card.memory;
+    static const fsrs::Scheduler scheduler;
+    const QDateTime now = ctx.now().toUTC();
+    const fsrs::Memory after = scheduler.review(before.value_or(fsrs::Memory{}), in.grade, now);
+    const QVariant nullText{QMetaType(QMetaType::QString)};
+
+    Transaction tx(ctx.db);
+    if (!saveMemory(ctx.db, device.accountId, in.cardId, after)) return std::nullopt;
+    const QSqlQuery logged = ctx.db.exec(
+        QStringLiteral(
+            "INSERT INTO answers (id, account_id, device_hash, card_id, grade, exercise, answered_at, "
+            "client_at, state_before, state_after, due, prior_state, course) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
+            "?, ?, ?, ?, ?)"),
+        {QUuid::createUuid().toString(QUuid::WithoutBraces), device.accountId, device.tokenHash, in.cardId,
+         in.grade, in.exercise, isoUtc(now), in.clientAt.isEmpty() ? nullText : QVariant(in.clientAt),
+         before ? QVariant(compactJson(memoryJson(*before))) : nullText, compactJson(memoryJson(after)),
+         isoUtc(after.due), int(before ? before->state : fsrs::State::New), card.course});
+    if (!logged.isActive() || !tx.commit()) return std::nullopt;
+    return isoUtc(after.due);
+}
+
+HttpResponse answer(ServiceContext& ctx, const HttpRequest& request, const Device& device) {
+    const auto body = jsonBody(request);
+    if (!body) return bad(QStringLiteral("the body must be a JSON object"));
+    const auto in = readAnswer(*body);
+    if (!in.ok()) return bad(in.error);
+    if (!in.value->clientAt.isEmpty()) {
+        // The same device, card and "at" is a replay whose reply was lost: the same reply again.
+        const auto taken =
+            ctx.db.scalar(QStringLiteral("SELECT due FROM answers WHERE device_hash = ? AND card_id = ? "
+                                         "AND client_at = ?"),
+                          {device.tokenHash, in.value->cardId, in.value->clientAt});
+        if (taken) return HttpResponse::json({{QStringLiteral("due"), taken->toString()}});
+    }
+    // Retired cards still take answers: a queued answer must never block the queue behind it.
+    const auto card = findCard(ctx.db, in.value->cardId, device.accountId);
+    if (!card) return bad(QStringLiteral("unknown card: %1").arg(in.value->cardId.left(40)));
+    const auto due = storeAnswer(ctx, device, *in.value, *card);
+    if (!due) return HttpResponse::error(503, QStringLiteral("the answer was not stored, try again"));
+    return HttpResponse::json({{QStringLiteral("due"), *due}});
+}
+
+HttpResponse levels() {
+    QJsonArray list;
+    for (const StartingLevel& level : startingLevels())
+        list.append(QJsonObject{{QStringLiteral("key"), level.key},
+                                {QStringLiteral("label"), level.label},
+                                {QStringLiteral("hint"), level.hint},
+                                {QStringLiteral("upTo"), level.upTo}});
+    return HttpResponse::json({{QStringLiteral("levels"), list}});
+}
+
+HttpResponse setLevel(ServiceContext& ctx, const HttpRequest& request, const Device& device) {
+    const auto body = jsonBody(request);
+    if (!body) return bad(QStringLiteral("the body must be a JSON object"));
+    const auto key = bodyText(*body, QStringLiteral("level"), 1, 16, true);
+    if (!key.ok()) return bad(key.error);
+    const auto level = findStartingLevel(*key.value);
+    if (!level) return bad(QStringLiteral("unknown level: %1 (a2, b1 or b2)").arg(*key.value));
+    const auto course = bodyText(*body, QStringLiteral("course"), 1, 16, false);
+    if (!course.ok()) return bad(course.error);
+    const QString courseCode = course.value.value_or(QStringLiteral("pt"));
+    if (!isKnownCourse(courseCode)) return bad(QStringLiteral("unknown course: %1").arg(courseCode));
+    const auto booked = bookKnownCards(ctx.db, device.accountId, courseCode, level->upTo, ctx.now().toUTC());
+    if (!booked) return HttpResponse::error(503, QStringLiteral("the level was not stored, try again"));
+    return HttpResponse::json({{QStringLiteral("known"), *booked}});
+}
+
+HttpResponse learn(ServiceContext& ctx, const HttpRequest& request, const Device& device) {
+    const auto body = jsonBody(request);
+    if (!body) return bad(QStringLiteral("the body must be a JSON object"));
+    const auto id = bodyText(*body, QStringLiteral("id"), 1, kMaxIdChars, true);
+    if (!id.ok()) return bad(id.error);
+    const auto card = findCard(ctx.db, *id.value, device.accountId);
+    if (!card) return bad(QStringLiteral("unknown card: %1").arg(id.value->left(40)));
+    if (card->retired) return bad(QStringLiteral("this card is no longer in the deck"));
+    // Due at once, so it comes up next among the due cards.
+    const bool added = scheduleNewCard(ctx.db, device.accountId, card->id, ctx.now().toUTC());
+    return HttpResponse::json({{QStringLiteral("added"), added}});
+}
+
+} // namespace
+
+void registerStudyRoutes(HttpServer& server, ServiceContext& ctx) {
+    server.route("GET", QStringLiteral("/api/deck"), [&ctx](const HttpRequest& r) { return deck(ctx, r); });
+    server.route("GET", QStringLiteral("/api/next"),
+                 authed(ctx, [&ctx](const HttpRequest& r, const Device& d) { return next(ctx, r, d); }));
+    server.route("POST", QStringLiteral("/api/answer"),
+                 authed(ctx, [&ctx](const HttpRequest& r, const Device& d) { return answer(ctx, r, d); }));
+    server.route("GET", QStringLiteral("/api/level"),
+                 authed(ctx, [](const HttpRequest&, const Device&) { return levels(); }));
+    server.route("POST", QStringLiteral("/api/level"),
+                 authed(ctx, [&ctx](const HttpRequest& r, const Device& d) { return setLevel(ctx, r, d); }));
+    server.route("POST", QStringLiteral("/api/deck/learn"),
+                 authed(ctx, [&ctx](const HttpRequest& r, const Device& d) { return learn(ctx, r, d); }));
+}
+
+} // namespace lg::service

@@ -1,0 +1,205 @@
+#include "packs/hunspell.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace lg::packs {
+
+namespace {
+
+QString decode(const QByteArray& bytes, const QByteArray& encoding) {
+    if (encoding.isEmpty() || encoding == "UTF-8") return QString::fromUtf8(bytes);
+    QStringDecoder decoder(encoding.constData());
+    if (!decoder.isValid()) return QString::fromLatin1(bytes);
+    return decoder.decode(bytes);
+}
+
+QByteArray encodingOf(const QByteArray& aff) {
+    for (const QByteArray& line : aff.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith("SET ")) return trimmed.mid(4).trimmed().toUpper();
+    }
+    return {};
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+QStringList HunspellForms::parseFlags(const QString& text) const {
+    QStringList flags;
+    switch (m_flagType) {
+    case FlagType::Char:
+        for (const QChar c : text)
+            flags.append(QString(c));
+        break;
+    case FlagType::Long:
+        for (qsizetype i = 0; i + 1 < text.size(); i += 2)
+            flags.append(text.mid(i, 2));
+        break;
+    case FlagType::Number:
+        for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            flags.append(part.trimmed());
+        break;
+    }
+    return flags;
+}
+
+QList<HunspellForms::Condition> HunspellForms::parseCondition(const QString& text) {
+    QList<Condition> condition;
+    if (text == QLatin1String(".")) return condition;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        Condition part;
+        if (text[i] == QLatin1Char('[')) {
+            const qsizetype close = text.indexOf(QLatin1Char(']'), i);
+            if (close < 0) break;
+            QString chars = text.mid(i + 1, close - i - 1);
+            if (chars.startsWith(QLatin1Char('^'))) {
+                part.negated = true;
+                chars.remove(0, 1);
+            }
+            part.chars = chars;
+            i = close;
+        } else if (text[i] != QLatin1Char('.')) {
+            part.chars = text[i];
+        }
+        condition.append(part);
+    }
+    return condition;
+}
+
+bool HunspellForms::conditionHolds(const QList<Condition>& condition, const QString& word, bool atStart) {
+    if (condition.size() > word.size()) return false;
+    const qsizetype offset = atStart ? 0 : word.size() - condition.size();
+    for (qsizetype i = 0; i < condition.size(); ++i) {
+        const Condition& part = condition[i];
+        if (part.chars.isEmpty()) continue;
+        const bool inSet = part.chars.contains(word[offset + i]);
+        if (inSet == part.negated) return false;
+    }
+    return true;
+}
+
+void HunspellForms::parseAff(const QString& text) {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    for (const QString& raw : text.split(QLatin1Char('\n'))) {
+        const QStringList f = raw.trimmed().split(blanks, Qt::SkipEmptyParts);
+        if (f.size() >= 2 && f[0] == QLatin1String("FLAG")) {
+            if (f[1] == QLatin1String("long"))
+                m_flagType = FlagType::Long;
+            else if (f[1] == QLatin1String("num"))
+                m_flagType = FlagType::Number;
+            else
+                m_flagType = FlagType::Char; // "UTF-8": one character per flag
+            continue;
+        }
+        if (f.size() < 4 || (f[0] != QLatin1String("PFX") && f[0] != QLatin1String("SFX"))) continue;
+        const bool prefix = f[0] == QLatin1String("PFX");
+        const QString& flag = f[1];
+        // The first line of a class is its header: "SFX A Y 3" (cross product allowed, three
+        // rules follow); the class's rules come after it.
+        if (!m_affixes.contains(flag)) {
+            Affix affix;
+            affix.prefix = prefix;
+            affix.cross = f[2] == QLatin1String("Y");
+            m_affixes.insert(flag, affix);
+            continue;
+        }
+        Affix& affix = m_affixes[flag];
+        if (affix.prefix != prefix) continue;
+        Rule rule;
+        rule.strip = f[2] == QLatin1String("0") ? QString() : f[2];
+        QString add = f[3];
+        // Continuation classes after "/" (affixes on affixes) are not expanded.
+        if (const qsizetype slash = add.indexOf(QLatin1Char('/')); slash >= 0) add.truncate(slash);
+        rule.add = add == QLatin1String("0") ? QString() : add;
+        rule.condition = parseCondition(f.size() >= 5 ? f[4] : QStringLiteral("."));
+        rule.cross = affix.cross;
+        affix.rules.append(rule);
+    }
+}
+
+bool HunspellForms::load(const QByteArray& aff, const QByteArray& dic) {
+    const QByteArray encoding = encodingOf(aff);
+    parseAff(decode(aff, encoding));
+    const QStringList lines = decode(dic, encoding).split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = lines[i].trimmed();
+        if (line.isEmpty()) continue;
+        if (i == 0 && line.toInt() > 0) continue; // the stem count
+        // Morphological fields follow a blank or a tab.
+        for (qsizetype c = 0; c < line.size(); ++c) {
+            if (line[c].isSpace()) {
+                line.truncate(c);
+                break;
+            }
+        }
+        QString word = line;
+        QString flags;
+        if (const qsizetype slash = line.indexOf(QLatin1Char('/')); slash > 0) {
+            word = line.left(slash);
+            flags = line.mid(slash + 1);
+        }
+        m_stems[word].append(parseFlags(flags));
+    }
+    return !m_affixes.isEmpty() || !m_stems.isEmpty();
+}
+
+bool HunspellForms::loadFiles(const QString& affPath, const QString& dicPath) {
+    const QByteArray aff = readFile(affPath);
+    const QByteArray dic = readFile(dicPath);
+    if (aff.isEmpty() || dic.isEmpty()) return false;
+    return load(aff, dic);
+}
+
+QStringList HunspellForms::expand(const QString& word, const QStringList& flags) const {
+    QStringList out{word};
+    auto addForm = [&out](const QString& form) {
+        if (!form.isEmpty() && !out.contains(form)) out.append(form);
+    };
+    struct Suffixed {
+        QString form;
+        bool cross;
+    };
+    QList<Suffixed> suffixed{{word, true}};
+    for (const QString& flag : flags) {
+        const auto it = m_affixes.constFind(flag);
+        if (it == m_affixes.cend() || it->prefix) continue;
+        for (const Rule& rule : it->rules) {
+            if (!word.endsWith(rule.strip) || !conditionHolds(rule.condition, word, false)) continue;
+            const QString form = word.left(word.size() - rule.strip.size()) + rule.add;
+            addForm(form);
+            if (rule.cross) suffixed.append({form, true});
+        }
+    }
+    for (const QString& flag : flags) {
+        const auto it = m_affixes.constFind(flag);
+        if (it == m_affixes.cend() || !it->prefix) continue;
+        for (const Rule& rule : it->rules) {
+            for (const Suffixed& base : suffixed) {
+                // Only the bare word, or a suffixed one when both rules allow the combination.
+                if (base.form != word && !rule.cross) continue;
+                if (!base.form.startsWith(rule.strip) || !conditionHolds(rule.condition, base.form, true))
+                    continue;
+                addForm(rule.add + base.form.mid(rule.strip.size()));
+            }
+        }
+    }
+    return out;
+}
+
+QStringList HunspellForms::forms(const QString& word) const {
+    const auto it = m_stems.constFind(word);
+    if (it == m_stems.cend()) return {};
+    QStringList out;
+    for (const QStringList& flags : *it)
+        for (const QString& form : expand(word, flags))
+            if (!out.contains(form)) out.append(form);
+    return out;
+}
+
+} // namespace lg::packs

@@ -1,0 +1,161 @@
+#include "packs/lexicon.h"
+
+#include "packs/text_clean.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace lg::packs {
+
+namespace {
+
+struct PivotSource {
+    const char* name;
+    bool fromPortuguese;
+    const char* language;
+};
+
+// Optional dictionaries, used when installed; the direct sources come first in any case.
+// (German and Italian were tried: a few hundred words more for a 30 MB dictionary to parse.)
+constexpr PivotSource kPivots[] = {
+    {"por-spa", true, "spa"},
+    {"por-fra", true, "fra"},
+    {"fra-por", false, "fra"},
+};
+
+QStringList tokens(const QString& headword) {
+    static const QRegularExpression separators(QStringLiteral("[\\s\\-]+"));
+    return headword.split(separators, Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+SourcePaths SourcePaths::under(const QString& share, const QString& content) {
+    return {share + QLatin1String("/dictd"), share + QLatin1String("/apertium"),
+            share + QLatin1String("/hunspell"), share + QLatin1String("/dict/portuguese"), content};
+}
+
+void Lexicon::load(const SourcePaths& paths) {
+    auto dictd = [&](const QString& name, bool required) {
+        const auto entries = readDictd(paths.dictd, QLatin1String("freedict-") + name);
+        if (entries)
+            notes.append(QStringLiteral("freedict-%1: %2 headwords").arg(name).arg(entries->size()));
+        else if (required)
+            notes.append(QStringLiteral("freedict-%1: missing").arg(name));
+        return entries.value_or(QList<DictdEntry>());
+    };
+    porEng = dictd(QStringLiteral("por-eng"), true);
+    engPor = dictd(QStringLiteral("eng-por"), true);
+    engRus = dictd(QStringLiteral("eng-rus"), true);
+    for (qsizetype i = 0; i < engRus.size(); ++i) {
+        const QString key = wordKey(engRus[i].headword);
+        if (!m_engRusIndex.contains(key)) m_engRusIndex.insert(key, i);
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    apertium.load(paths.apertium);
+    notes.append(QStringLiteral("apertium data read in %1 ms").arg(clock.elapsed()));
+    notes += apertium.notes();
+    notes.append(QStringLiteral("apertium pt→es→en: %1 Portuguese lemmas").arg(apertium.meanings().size()));
+
+    // Other languages' words to English, for the pivot dictionaries; Spanish always, since
+    // apertium's Portuguese entries whose Spanish word has no English entry use it too.
+    auto englishOf = [&](const QString& language) {
+        if (toEnglish.contains(language)) return;
+        QHash<QString, QStringList>& map = toEnglish[language];
+        if (language == QLatin1String("spa"))
+            for (auto it = apertium.spanishEnglish().cbegin(); it != apertium.spanishEnglish().cend(); ++it)
+                map[it.key()] += it.value();
+        for (const DictdEntry& e : dictd(language + QLatin1String("-eng"), false))
+            for (const QStringList& sense : e.senses)
+                map[wordKey(e.headword)] += sense;
+    };
+    englishOf(QStringLiteral("spa"));
+    for (const PivotSource& source : kPivots) {
+        const QString name = QString::fromLatin1(source.name);
+        const QList<DictdEntry> entries = dictd(name, false);
+        if (entries.isEmpty()) continue;
+        const QString language = QString::fromLatin1(source.language);
+        pivots.append({name, source.fromPortuguese, language, entries});
+        englishOf(language);
+    }
+
+    QFile list(paths.wordList);
+    if (list.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : list.readAll().split('\n'))
+            if (!line.trimmed().isEmpty()) europeanWords.insert(QString::fromUtf8(line.trimmed()).toLower());
+        notes.append(QStringLiteral("European word list: %1 forms").arg(europeanWords.size()));
+    } else {
+        notes.append(paths.wordList + QLatin1String(": missing (no spelling check)"));
+    }
+
+    QStringList errors;
+    decks = readDecks(paths.content, &errors);
+    notes += errors;
+    frequencyPt = readWordList(paths.content + QLatin1String("/frequency/pt.txt"));
+    frequencyEn = readWordList(paths.content + QLatin1String("/frequency/en.txt"));
+    sentencesEn = readSentencePairs(paths.content + QLatin1String("/sentences/pt-en.tsv"));
+    sentencesRu = readSentencePairs(paths.content + QLatin1String("/sentences/pt-ru.tsv"));
+    notes.append(
+        QStringLiteral("content: %1 deck cards, frequency list %2 words, %3 pt-en and %4 pt-ru sentences")
+            .arg(decks.size())
+            .arg(frequencyPt.size())
+            .arg(sentencesEn.size())
+            .arg(sentencesRu.size()));
+}
+
+QList<QStringList> Lexicon::russianFor(const QList<QStringList>& englishSenses) const {
+    QList<QStringList> russian;
+    for (qsizetype s = 0; s < englishSenses.size() && s < 2; ++s) {
+        const QStringList& sense = englishSenses[s];
+        for (qsizetype w = 0; w < sense.size() && w < 2; ++w) {
+            QString key = wordKey(sense[w]);
+            if (key.startsWith(QLatin1String("to "))) key.remove(0, 3);
+            const auto it = m_engRusIndex.constFind(key);
+            if (it == m_engRusIndex.cend()) continue;
+            const DictdEntry& entry = engRus[*it];
+            // Only the first Russian sense: the others often belong to another part of speech
+            // of the English word (act → акт; делать).
+            if (!entry.senses.isEmpty()) russian.append(entry.senses.first().mid(0, 3));
+        }
+    }
+    return russian;
+}
+
+QString Lexicon::europeanSpelling(const QString& word) const {
+    if (europeanWords.isEmpty()) return word;
+    QString out = word;
+    qsizetype start = 0;
+    for (const QString& token : tokens(word)) {
+        const qsizetype at = out.indexOf(token, start);
+        start = at + token.size();
+        if (europeanWords.contains(token.toLower())) continue;
+        QString candidate = token;
+        candidate.replace(QChar(0x00F4), QChar(0x00F3)).replace(QChar(0x00EA), QChar(0x00E9)); // ô→ó ê→é
+        candidate.replace(QChar(0x00D4), QChar(0x00D3)).replace(QChar(0x00CA), QChar(0x00C9)); // Ô→Ó Ê→É
+        candidate.replace(QChar(0x00FC), QLatin1Char('u'));                                    // ü→u
+        if (candidate != token && europeanWords.contains(candidate.toLower())) {
+            out.replace(at, token.size(), candidate);
+            continue;
+        }
+        // Spellings from before the 1990 agreement keep consonants no longer written: acção,
+        // óptimo, afectuoso.
+        static const QRegularExpression silent(QStringLiteral("[cp](?=[çt])"));
+        candidate = token;
+        candidate.remove(silent);
+        if (candidate != token && europeanWords.contains(candidate.toLower()))
+            out.replace(at, token.size(), candidate);
+    }
+    return out;
+}
+
+bool Lexicon::isEuropean(const QString& headword) const {
+    if (europeanWords.isEmpty()) return true;
+    for (const QString& token : tokens(headword))
+        if (!europeanWords.contains(token.toLower())) return false;
+    return true;
+}
+
+} // namespace lg::packs
