@@ -25,7 +25,8 @@ private slots:
         QTest::newRow("ru") << "ru" << "Cards" << u"Карточки"_s;
         QTest::newRow("en passes keys unchanged") << "en" << "Cards" << "Cards";
         QTest::newRow("exact match only") << "pt" << "Cards " << "Cards ";
-        QTest::newRow("case matters") << "pt" << "cards" << "cards";
+        // "cards" (lower case) is a key of its own, so the case check uses capitals.
+        QTest::newRow("case matters") << "pt" << "CARDS" << "CARDS";
         QTest::newRow("unknown text") << "ru" << "Zebra" << "Zebra";
         QTest::newRow("unknown language") << "de" << "Cards" << "Cards";
     }
