@@ -21,6 +21,18 @@ void Notifiers::bumpFavorites() {
     emit favoritesChanged(++m_favorites);
 }
 
+void Notifiers::setLight(bool light) {
+    if (light == m_light)
+        return;
+    m_light = light;
+    emit themeChanged(m_light);
+}
+
+void Notifiers::bumpFocusSearchTick() {
+    emit focusSearchTickChanged(++m_focusSearchTick);
+}
+
+
 Notifiers& notifiers() {
     static Notifiers instance;
     return instance;

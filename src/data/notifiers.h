@@ -5,6 +5,7 @@
 #include "core/settings.h"
 
 #include <QObject>
+#include <optional>
 
 namespace lg {
 
@@ -15,6 +16,10 @@ public:
 
     [[nodiscard]] const Settings& settings() const { return m_settings; }
     void setSettings(const Settings& settings);
+
+    // True for the light colour scheme; dark until a theme is loaded.
+    [[nodiscard]] bool light() const { return m_light; }
+    void setLight(bool light);
 
     [[nodiscard]] int paired() const { return m_paired; }
     void bumpPaired();
@@ -27,17 +32,27 @@ public:
     [[nodiscard]] int favorites() const { return m_favorites; }
     void bumpFavorites();
 
+    // The shell's search shortcut; the dictionary moves focus to its search box.
+    [[nodiscard]] int focusSearchTick() const { return m_focusSearchTick; }
+    void bumpFocusSearchTick();
+
+    // A page asks the shell to show another page; the shell clears it once taken.
+
 signals:
     void settingsChanged(const lg::Settings& settings);
     void pairedChanged(int value);
     void deckChanged(int value);
     void favoritesChanged(int value);
+    void themeChanged(bool light);
+    void focusSearchTickChanged(int value);
 
 private:
     Settings m_settings;
     int m_paired = 0;
     int m_deck = 0;
     int m_favorites = 0;
+    bool m_light = false;
+    int m_focusSearchTick = 0;
 };
 
 // The process's notifiers, created at first use.

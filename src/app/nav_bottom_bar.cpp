@@ -1,0 +1,98 @@
+#include "app/nav_bottom_bar.h"
+
+#include "app/page_set.h"
+#include "data/l10n.h"
+#include "ui/icons.h"
+#include "ui/palette.h"
+#include "ui/text_scale.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace lg {
+
+class BottomBarItem : public QAbstractButton {
+  public:
+    BottomBarItem(const QString& key, IconGlyph icon, QWidget* parent)
+        : QAbstractButton(parent), m_key(key), m_icon(icon) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        retranslate();
+    }
+
+    void retranslate() {
+        setText(t(m_key));
+        setAccessibleName(text());
+        setFixedHeight(QFontMetrics(uiFont(11)).height() + 44);
+        update();
+    }
+    void setSelected(bool selected) {
+        m_selected = selected;
+        update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor colour = m_selected ? kAccent() : kMuted();
+        const double pillWidth = std::min(56.0, width() - 6.0);
+        const QRectF pill((width() - pillWidth) / 2, 8, pillWidth, 30);
+        if (m_selected || hasFocus()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(withAlpha(kAccent(), m_selected ? 0.14 : 0.08));
+            painter.drawRoundedRect(pill, 15, 15);
+        }
+        paintIcon(painter, pill, m_icon, 22, colour, m_selected);
+        // On a phone-width window long labels first shrink a little, then end with an ellipsis.
+        const QFont::Weight weight = m_selected ? QFont::DemiBold : QFont::Normal;
+        double size = 11;
+        while (size > 9 && QFontMetrics(uiFont(size, weight)).horizontalAdvance(text()) > width() - 4)
+            size -= 0.5;
+        painter.setFont(uiFont(size, weight));
+        painter.setPen(colour);
+        const QRect textBox(2, int(pill.bottom()) + 3, width() - 4, painter.fontMetrics().height());
+        painter.drawText(textBox, Qt::AlignHCenter | Qt::AlignTop,
+                         painter.fontMetrics().elidedText(text(), Qt::ElideRight, textBox.width()));
+    }
+
+  private:
+    QString m_key;
+    IconGlyph m_icon;
+    bool m_selected = false;
+};
+
+NavBottomBar::NavBottomBar(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("bottomBar"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 1, 4, 2);
+    row->setSpacing(0);
+    const auto& pages = pageSet();
+    for (int i = 0; i < kPageCount; ++i) {
+        auto* item = new BottomBarItem(QString::fromLatin1(pages[i].label), pages[i].icon, this);
+        item->setObjectName(QStringLiteral("bottomBarItem_") + QString::number(i));
+        connect(item, &QAbstractButton::clicked, this, [this, i] { emit pageChosen(i); });
+        row->addWidget(item);
+        m_items << item;
+    }
+}
+
+void NavBottomBar::setSelected(int index) {
+    for (int i = 0; i < m_items.size(); ++i)
+        m_items[i]->setSelected(i == index);
+}
+
+void NavBottomBar::retranslate() {
+    for (auto* item : m_items)
+        item->retranslate();
+}
+
+void NavBottomBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), kPanel());
+    painter.fillRect(QRect(0, 0, width(), 1), kBorder());
+}
+
+} // namespace lg

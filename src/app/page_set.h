@@ -1,0 +1,20 @@
+#pragma once
+// The seven main pages in shell order: their labels (English keys of t) and icons.
+
+#include "ui/icons.h"
+
+#include <array>
+
+namespace lg {
+
+struct PageInfo {
+    const char* label;
+    IconGlyph icon;
+};
+
+inline constexpr int kPageCount = 7;
+inline constexpr int kTranslatePage = 2;
+
+[[nodiscard]] const std::array<PageInfo, kPageCount>& pageSet();
+
+} // namespace lg

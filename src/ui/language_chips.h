@@ -1,0 +1,39 @@
+#pragma once
+// The interface-language switch: a chip per language code, the current one filled.
+
+#include <QAbstractButton>
+#include <QWidget>
+
+namespace lg {
+
+class SettingsStore;
+
+class LanguageChip : public QAbstractButton {
+    Q_OBJECT
+  public:
+    LanguageChip(const QString& code, QWidget* parent = nullptr);
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] const QString& code() const { return m_code; }
+    void setCurrent(bool current);
+    [[nodiscard]] bool isCurrent() const { return m_current; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QString m_code;
+    bool m_current = false;
+};
+
+class LanguageChips : public QWidget {
+    Q_OBJECT
+  public:
+    explicit LanguageChips(SettingsStore& settings, QWidget* parent = nullptr);
+
+  private:
+    void rebuild();
+
+    SettingsStore& m_settings;
+};
+
+} // namespace lg

@@ -1,0 +1,35 @@
+#pragma once
+// The first row of every main page: logo, translated title over the flag rule, the page's own
+// actions, the language chips and the drawer button.
+
+#include <QList>
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+
+namespace lg {
+
+class SettingsStore;
+
+class PageTitle : public QWidget {
+    Q_OBJECT
+  public:
+    PageTitle(const QString& title, SettingsStore& settings, const QList<QWidget*>& actions = {},
+              QWidget* parent = nullptr);
+
+    // The title as shown, in the interface language.
+    [[nodiscard]] QString shownTitle() const;
+
+  signals:
+    void menuRequested();
+
+  private:
+    void retranslate();
+
+    QString m_title;
+    class ElidedLabel* m_label;
+    QToolButton* m_menu;
+};
+
+} // namespace lg

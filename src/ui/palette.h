@@ -1,0 +1,25 @@
+#pragma once
+// The two colour schemes. Every getter reads the current theme choice, so whatever paints with
+// them repaints in the other scheme after a switch.
+
+#include <QColor>
+
+namespace lg {
+
+[[nodiscard]] bool isLight();
+
+[[nodiscard]] QColor kBg();
+[[nodiscard]] QColor kPanel();
+[[nodiscard]] QColor kPanel2();
+[[nodiscard]] QColor kBorder();
+[[nodiscard]] QColor kText();
+[[nodiscard]] QColor kMuted();
+[[nodiscard]] QColor kAccent();
+[[nodiscard]] QColor kAccent2();
+[[nodiscard]] QColor kRed();
+[[nodiscard]] QColor kWarn();
+
+// The colour at the given opacity (0..1).
+[[nodiscard]] QColor withAlpha(QColor colour, double opacity);
+
+} // namespace lg

@@ -1,0 +1,140 @@
+#include "ui/theme.h"
+
+#include "data/notifiers.h"
+#include "data/store/storage.h"
+#include "ui/palette.h"
+#include "ui/text_scale.h"
+
+#include <QApplication>
+#include <QJsonValue>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace lg {
+
+void loadTheme(Storage& storage, Notifiers& notifiers) {
+    const auto value = storage._readJson(QString::fromLatin1(kThemeFile));
+    notifiers.setLight(value && value->isString() && value->toString() == u"light");
+}
+
+void loadTheme(Storage& storage) {
+    loadTheme(storage, notifiers());
+}
+
+void toggleTheme(Storage& storage, Notifiers& notifiers) {
+    notifiers.setLight(!notifiers.light());
+    storage._writeJson(QString::fromLatin1(kThemeFile),
+                       QJsonValue(notifiers.light() ? QStringLiteral("light") : QStringLiteral("dark")));
+}
+
+void toggleTheme(Storage& storage) {
+    toggleTheme(storage, notifiers());
+}
+
+namespace {
+
+QString css(const QColor& colour) {
+    return colour.name(colour.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb);
+}
+
+QPalette buildPalette() {
+    // Fusion's own palette is the starting point; everything we care about is overridden.
+    QPalette p = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+    const auto all = [&p](QPalette::ColorRole role, const QColor& colour) {
+        p.setColor(QPalette::All, role, colour);
+    };
+    all(QPalette::Window, kBg());
+    all(QPalette::WindowText, kText());
+    all(QPalette::Base, kPanel());
+    all(QPalette::AlternateBase, kPanel2());
+    all(QPalette::Text, kText());
+    all(QPalette::Button, kPanel());
+    all(QPalette::ButtonText, kText());
+    all(QPalette::BrightText, kBg());
+    all(QPalette::Highlight, kAccent());
+    all(QPalette::HighlightedText, kBg());
+    all(QPalette::Link, kAccent());
+    all(QPalette::LinkVisited, kAccent());
+    all(QPalette::PlaceholderText, kMuted());
+    all(QPalette::ToolTipBase, kPanel2());
+    all(QPalette::ToolTipText, kText());
+    all(QPalette::Light, kPanel2());
+    all(QPalette::Midlight, kPanel2());
+    all(QPalette::Mid, kBorder());
+    all(QPalette::Dark, kBorder());
+    all(QPalette::Shadow, withAlpha(Qt::black, 0.4));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, kMuted());
+    return p;
+}
+
+QString buildStyleSheet() {
+    const double s = uiTextScale();
+    const auto px = [s](double size) { return QString::number(qRound(size * s)) + QStringLiteral("px"); };
+    QString sheet = QStringLiteral(R"(
+QToolTip { background: @panel2; color: @text; border: 1px solid @border; padding: 4px 8px; }
+QLabel { color: @text; }
+QPushButton {
+  background: @panel; color: @text; border: 1px solid @border; border-radius: 10px;
+  padding: 7px 16px; font-size: @body;
+}
+QPushButton:hover { border-color: @accent; }
+QPushButton:pressed { background: @panel2; }
+QPushButton:disabled { color: @muted; }
+QPushButton[primary="true"] { background: @accent; color: @bg; border-color: @accent; font-weight: 600; }
+QPushButton[destructive="true"] { color: @red; border-color: @red; }
+QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QComboBox {
+  background: @panel; color: @text; border: 1px solid @border; border-radius: 10px;
+  padding: 6px 10px; selection-background-color: @accent; selection-color: @bg; font-size: @body;
+}
+QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus { border-color: @accent; }
+QComboBox QAbstractItemView { background: @panel; color: @text; selection-background-color: @accent2; }
+QMenu { background: @panel; color: @text; border: 1px solid @border; padding: 4px; }
+QMenu::item { padding: 6px 18px; border-radius: 6px; }
+QMenu::item:selected { background: @tint; }
+QMenu::separator { height: 1px; background: @border; margin: 4px 8px; }
+QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }
+QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }
+QScrollBar::handle:vertical { background: @border; border-radius: 4px; min-height: 30px; margin: 1px 2px; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }
+QScrollBar::handle:horizontal { background: @border; border-radius: 4px; min-width: 30px; margin: 2px 1px; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+QCheckBox, QRadioButton { color: @text; spacing: 8px; }
+QFrame[divider="true"] { background: @border; border: none; }
+)");
+    const std::pair<const char*, QString> values[] = {
+        {"@panel2", css(kPanel2())},
+        {"@panel", css(kPanel())},
+        {"@bg", css(kBg())},
+        {"@border", css(kBorder())},
+        {"@text", css(kText())},
+        {"@muted", css(kMuted())},
+        {"@accent2", css(kAccent2())},
+        {"@accent", css(kAccent())},
+        {"@red", css(kRed())},
+        {"@tint", css(withAlpha(kAccent(), 0.14))},
+        {"@body", px(14)},
+    };
+    // Longer names first, so "@panel" never eats the start of "@panel2".
+    for (const auto& [name, value] : values)
+        sheet.replace(QLatin1String(name), value);
+    return sheet;
+}
+
+} // namespace
+
+Theme buildTheme() {
+    return Theme{buildStyleSheet(), buildPalette()};
+}
+
+void applyTheme(QApplication& app) {
+    const Theme theme = buildTheme();
+    QApplication::setPalette(theme.palette);
+    QFont font = QApplication::font();
+    font.setPixelSize(qRound(14 * uiTextScale()));
+    QApplication::setFont(font);
+    app.setStyleSheet(theme.styleSheet);
+}
+
+} // namespace lg
