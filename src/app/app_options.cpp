@@ -22,7 +22,10 @@ ParsedOptions parseAppOptions(const QStringList& arguments) {
                                   QStringLiteral("WxH"));
     const QCommandLineOption light(QStringLiteral("light"),
                                    QStringLiteral("Light scheme for the screenshot."));
-    parser.addOptions({dataDir, service, screenshot, page, size, light});
+    QCommandLineOption open(QStringLiteral("open"), QStringLiteral("Screenshot with drawer or features open."),
+                            QStringLiteral("WHAT"));
+    open.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({dataDir, service, screenshot, page, size, light, open});
     parser.addPositionalArgument(QStringLiteral("link"), QStringLiteral("A lingrove: link to open."), QStringLiteral("[link]"));
 
     ParsedOptions result;
@@ -40,6 +43,12 @@ ParsedOptions parseAppOptions(const QStringList& arguments) {
     options.service = parser.value(service);
     options.screenshot = parser.value(screenshot);
     options.light = parser.isSet(light);
+    options.open = parser.value(open);
+    if (!options.open.isEmpty() && options.open != QLatin1String("drawer") && options.open != QLatin1String("features")) {
+        result.message = QStringLiteral("--open takes drawer or features");
+        result.exitCode = 2;
+        return result;
+    }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1) {
         result.message = QStringLiteral("at most one link");

@@ -14,6 +14,7 @@ struct AppOptions {
     QString screenshot;    // non-empty: render offscreen to this PNG and exit
     int page = 2;          // page shown in a screenshot
     QSize size{1200, 800}; // window size of a screenshot
+    QString open;          // a screenshot with "drawer" or "features" open over the shell
     bool light = false;    // a screenshot in the light scheme, whatever is remembered
     QString link;          // a lingrove: link the program was started with (from the desktop entry)
 };

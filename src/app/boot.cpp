@@ -39,6 +39,8 @@ int runProgram(QApplication& app, const AppOptions& options) {
     window.resize(options.size);
     window.shell()->selectPage(options.page);
     window.show();
+    if (options.open == QLatin1String("drawer")) window.openDrawer();
+    if (options.open == QLatin1String("features")) window.openFeatures();
     int code = 0;
     takeScreenshot(window, options.screenshot, [&code, &options](bool ok) {
         if (!ok) {

@@ -1,6 +1,9 @@
 #include "app/lingrove_app.h"
 
+#include "app/drawer.h"
+#include "app/features_page.h"
 #include "app/shell.h"
+#include "data/offline/offline_dict.h"
 #include "data/notifiers.h"
 #include "ui/fonts.h"
 #include "ui/text_scale.h"
@@ -15,7 +18,7 @@
 namespace lg {
 
 LingroveApp::LingroveApp(SettingsStore& settings, Notifiers& notifiers, QString serviceUrl, QWidget* parent)
-    : QWidget(parent), m_textScale(uiTextScale()),
+    : QWidget(parent), m_settings(settings), m_notifiers(notifiers), m_textScale(uiTextScale()),
       m_serviceUrl(std::move(serviceUrl)) {
     setObjectName(QStringLiteral("lingroveApp"));
     setWindowTitle(QStringLiteral("Lingrove"));
@@ -29,6 +32,7 @@ LingroveApp::LingroveApp(SettingsStore& settings, Notifiers& notifiers, QString 
     m_shell = new Shell(settings, notifiers, this);
     column->addWidget(m_shell);
 
+    connect(m_shell, &Shell::drawerRequested, this, &LingroveApp::openDrawer);
     connect(&notifiers, &Notifiers::themeChanged, this, &LingroveApp::onTheme);
     connect(&notifiers, &Notifiers::settingsChanged, this, [this] {
         // Only the text size feeds the theme; other settings leave it alone.
@@ -37,6 +41,20 @@ LingroveApp::LingroveApp(SettingsStore& settings, Notifiers& notifiers, QString 
         m_textScale = scale;
         applyTheme(*qApp);
     });
+}
+
+Drawer* LingroveApp::openDrawer() {
+    if (m_drawer && !m_drawer->isClosing()) return m_drawer;
+    m_drawer = new Drawer(this, m_settings, m_notifiers, m_serviceUrl, OfflineDict::instance().packCatalogue());
+    connect(m_drawer, &Drawer::featuresRequested, this, &LingroveApp::openFeatures);
+    m_drawer->open();
+    return m_drawer;
+}
+
+FeaturesPage* LingroveApp::openFeatures() {
+    auto* page = new FeaturesPage(this, m_serviceUrl);
+    page->open();
+    return page;
 }
 
 void LingroveApp::onTheme() {

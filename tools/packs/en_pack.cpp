@@ -87,7 +87,8 @@ BuiltPack buildEnglishPack(const Lexicon& lexicon) {
     qsizetype withPt = 0;
     qsizetype withRu = 0;
     qsizetype withGloss = 0;
-    for (const RowDraft& row : table.drafts()) {
+    for (RowDraft& row : table.drafts()) {
+        row.portuguese.dropSqueezed();
         if (row.portuguese.isEmpty() && row.russian.isEmpty()) continue;
         withPt += !row.portuguese.isEmpty();
         withRu += !row.russian.isEmpty();

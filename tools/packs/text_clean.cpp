@@ -97,4 +97,20 @@ QString Senses::joined() const {
     return parts.join(QStringLiteral("; "));
 }
 
+void Senses::dropSqueezed() {
+    QSet<QString> squeezed;
+    for (const QStringList& sense : m_senses)
+        for (const QString& word : sense)
+            if (word.contains(QLatin1Char(' '))) squeezed.insert(QString(word).remove(QLatin1Char(' ')).toLower());
+    if (squeezed.isEmpty()) return;
+    QList<QStringList> kept;
+    for (const QStringList& sense : m_senses) {
+        QStringList words;
+        for (const QString& word : sense)
+            if (word.contains(QLatin1Char(' ')) || !squeezed.contains(word.toLower())) words.append(word);
+        if (!words.isEmpty()) kept.append(words);
+    }
+    m_senses = kept;
+}
+
 } // namespace lg::packs

@@ -40,6 +40,10 @@ class Senses {
             add(sense);
     }
 
+    // Drops words that are another word of the list with its spaces squeezed out
+    // ("cidadãoestadunidense" beside "cidadão estadunidense"), a defect of one source.
+    void dropSqueezed();
+
     [[nodiscard]] bool isEmpty() const { return m_senses.isEmpty(); }
     [[nodiscard]] qsizetype size() const { return m_senses.size(); }
     [[nodiscard]] const QList<QStringList>& list() const { return m_senses; }

@@ -19,6 +19,8 @@ public:
     void saveSettings(const Settings& settings);
     void setUiLanguage(const QString& code);
     [[nodiscard]] const Settings& settings() const;
+    // The directory the settings live in; other per-user choices (the theme) are kept beside them.
+    [[nodiscard]] Storage& storage() const { return m_storage; }
 
     static constexpr auto kFile = "lg_settings.json";
 

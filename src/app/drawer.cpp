@@ -1,0 +1,416 @@
+#include "app/drawer.h"
+
+#include "app/links_config.h"
+#include "core/l10n/l10n.h"
+#include "data/l10n.h"
+#include "data/notifiers.h"
+#include "data/store/settings_store.h"
+#include "ui/flag_rule.h"
+#include "ui/lingrove_mark.h"
+#include "ui/palette.h"
+#include "ui/snackbar.h"
+#include "ui/text_scale.h"
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace lg {
+
+namespace {
+
+constexpr int kMaxPanelWidth = 360;
+constexpr int kSideGap = 56; // of the window left uncovered, so the scrim stays clickable
+constexpr int kPad = 20;
+constexpr int kRowHeight = 60;
+
+UrlOpener& urlOpener() {
+    static UrlOpener opener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    return opener;
+}
+
+// A thin horizontal line centred in a strip of the given height.
+class Divider : public QWidget {
+  public:
+    explicit Divider(int height, QWidget* parent = nullptr) : QWidget(parent) { setFixedHeight(height); }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(QRect(0, height() / 2, width(), 1), kBorder());
+    }
+};
+
+} // namespace
+
+void setUrlOpener(UrlOpener opener) { urlOpener() = std::move(opener); }
+
+// A failure to open (no browser, no mail program) is left to the system: nothing to show here.
+void openExternal(const QUrl& url) { urlOpener()(url); }
+
+void openBot() { openExternal(QUrl(QString::fromLatin1(links::kBotUrl))); }
+
+// ---- ToneLabel
+
+ToneLabel::ToneLabel(const QString& text, double size, Tone tone, QFont::Weight weight, int lineHeight,
+                     QWidget* parent)
+    : QLabel(parent), m_tone(tone) {
+    setFont(uiFont(size, weight));
+    setWordWrap(true);
+    if (lineHeight > 0) {
+        setTextFormat(Qt::RichText);
+        // Qt scales the font's own line spacing (about 1.2 of its size), not the size itself.
+        setText(QStringLiteral("<div style=\"line-height:%1%\">%2</div>")
+                    .arg(qRound(lineHeight / 1.2))
+                    .arg(text.toHtmlEscaped()));
+    } else {
+        setTextFormat(Qt::PlainText);
+        setText(text);
+    }
+    setAccessibleName(text);
+    restyle();
+    connect(&notifiers(), &Notifiers::themeChanged, this, &ToneLabel::restyle);
+}
+
+void ToneLabel::restyle() {
+    const QColor colour = m_tone == Tone::Muted ? kMuted() : m_tone == Tone::Accent ? kAccent() : kText();
+    setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name()));
+}
+
+// ---- DrawerRow
+
+DrawerRow::DrawerRow(IconGlyph icon, QString title, QString subtitle, bool translateSubtitle, QWidget* parent)
+    : QWidget(parent), m_icon(icon), m_title(std::move(title)), m_subtitle(std::move(subtitle)),
+      m_translateSubtitle(translateSubtitle) {
+    setObjectName(QStringLiteral("drawerRow"));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(kRowHeight);
+    setAccessibleName(this->title());
+}
+
+QString DrawerRow::title() const { return t(m_title); }
+
+QString DrawerRow::subtitle() const { return m_translateSubtitle ? t(m_subtitle) : m_subtitle; }
+
+QSize DrawerRow::sizeHint() const { return {240, kRowHeight}; }
+
+void DrawerRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_hover || hasFocus()) painter.fillRect(rect(), withAlpha(kText(), 0.05));
+    paintIcon(painter, QRectF(0, 0, 24, height()), m_icon, 20, kAccent());
+    const int textLeft = 24 + 16;
+    const QRect textBox(textLeft, 0, width() - textLeft - 4, height());
+    const QFont titleFont = uiFont(15);
+    const QFont subtitleFont = uiFont(12);
+    const QFontMetrics titleMetrics(titleFont);
+    const QFontMetrics subtitleMetrics(subtitleFont);
+    const int gap = 2;
+    const int top = (height() - titleMetrics.height() - gap - subtitleMetrics.height()) / 2;
+    painter.setFont(titleFont);
+    painter.setPen(kText());
+    painter.drawText(QRect(textBox.left(), top, textBox.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     titleMetrics.elidedText(title(), Qt::ElideRight, textBox.width()));
+    painter.setFont(subtitleFont);
+    painter.setPen(kMuted());
+    painter.drawText(QRect(textBox.left(), top + titleMetrics.height() + gap, textBox.width(), subtitleMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     subtitleMetrics.elidedText(subtitle(), Qt::ElideRight, textBox.width()));
+}
+
+void DrawerRow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit activated();
+}
+
+void DrawerRow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        emit activated();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void DrawerRow::enterEvent(QEnterEvent*) {
+    m_hover = true;
+    update();
+}
+
+void DrawerRow::leaveEvent(QEvent*) {
+    m_hover = false;
+    update();
+}
+
+// ---- Drawer
+
+Drawer::Drawer(QWidget* host, SettingsStore& settings, Notifiers& notifiers, QString serviceUrl,
+               const PackCatalogue& catalogue)
+    : QWidget(host), m_settings(settings), m_notifiers(notifiers), m_serviceUrl(std::move(serviceUrl)),
+      m_panel(new QWidget(this)), m_slide(new QVariantAnimation(this)) {
+    setObjectName(QStringLiteral("drawer"));
+    setFocusPolicy(Qt::StrongFocus);
+    m_panel->setObjectName(QStringLiteral("drawerPanel"));
+
+    auto* scroll = new QScrollArea(m_panel);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(buildContent(catalogue));
+    auto* frame = new QVBoxLayout(m_panel);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(scroll);
+
+    m_slide->setDuration(220);
+    m_slide->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_shown = value.toDouble();
+        place();
+        update();
+    });
+    // The panel paints itself from the palette, so a theme switch while open repaints it too.
+    connect(&m_notifiers, &Notifiers::themeChanged, this, [this] { update(); });
+    host->installEventFilter(this);
+    setGeometry(host->rect());
+    place();
+    hide();
+}
+
+int Drawer::panelWidth() const { return std::max(200, std::min(kMaxPanelWidth, width() - kSideGap)); }
+
+void Drawer::place() {
+    const int w = panelWidth();
+    m_panel->setGeometry(qRound(-w + m_shown * w), 0, w, height());
+}
+
+QList<DrawerRow*> Drawer::rows() const { return m_panel->findChildren<DrawerRow*>(); }
+
+QWidget* Drawer::buildContent(const PackCatalogue& catalogue) {
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(kPad, kPad + 8, kPad, kPad);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    header->addWidget(new LingroveMark(42));
+    auto* nameColumn = new QVBoxLayout;
+    nameColumn->setSpacing(5);
+    auto* name = new ToneLabel(t(QStringLiteral("Lingrove")), 20, ToneLabel::Tone::Text, QFont::Bold);
+    name->setWordWrap(false);
+    nameColumn->addWidget(name);
+    nameColumn->addWidget(new FlagRule(44, 3), 0, Qt::AlignLeft);
+    header->addLayout(nameColumn);
+    header->setAlignment(nameColumn, Qt::AlignVCenter);
+    header->addStretch(1);
+    column->addLayout(header);
+
+    column->addSpacing(12);
+    column->addWidget(new ToneLabel(
+        t(QStringLiteral("European Portuguese, and English on the side. No subscriptions, no ads, no streaks to break.")),
+        13, ToneLabel::Tone::Muted, QFont::Normal, 145));
+    column->addSpacing(12);
+    column->addWidget(new Divider(24));
+
+    const auto page = [this](const char* path) {
+        return QUrl(m_serviceUrl + QString::fromLatin1(path));
+    };
+    const QUrl productPage = page(links::kProductPath);
+
+    addRow(column, {0xe65f}, QStringLiteral("What Lingrove does"), QStringLiteral("Every feature, and where it works"),
+           [this] { closeThen([this] { emit featuresRequested(); }); });
+    addRow(column, {0xe0cb}, QStringLiteral("Telegram bot"), QStringLiteral("Voice practice and cards in chat"),
+           [] { openBot(); });
+    addRow(column, {0xe894}, QStringLiteral("Website"), productPage.toString(), [productPage] { openExternal(productPage); },
+           false);
+    addRow(column, {0xf0dc}, QStringLiteral("Privacy"), QStringLiteral("What is stored, and where"),
+           [page] { openExternal(page(links::kPrivacyPath)); });
+    column->addWidget(new Divider(24));
+    // These pages are not built yet: say so rather than do nothing.
+    const auto soon = [this] { closeThen([this] { comingSoon(); }); };
+    addRow(column, {0xeb81}, QStringLiteral("Island news"), QStringLiteral("Today in Madeira, at your level"), soon);
+    addRow(column, {0xf1a9}, QStringLiteral("Starting level"),
+           QStringLiteral("Already speak some? Start at A2, B1 or B2"), soon);
+    addRow(column, {0xe867}, QStringLiteral("My words"), QStringLiteral("Everything you added, and when it comes back"),
+           soon);
+    addRow(column, {0xe148}, QStringLiteral("New card"), QStringLiteral("Your own word, your own translation"), soon);
+    addRow(column, {0xef42}, QStringLiteral("Reader"), QStringLiteral("Paste a real text, see what you already know"),
+           soon);
+    addRow(column, {0xe0f0}, QStringLiteral("How it works"), QStringLiteral("Spacing, pairing, offline"),
+           [this] { closeThen([this] { lg::showHowItWorks(parentWidget()); }); });
+    addRow(column, {0xe1ae}, QStringLiteral("Theme"), QStringLiteral("Switch between dark and light"),
+           [this] { toggleTheme(m_settings.storage(), m_notifiers); });
+    column->addWidget(new Divider(24));
+    addRow(column, {0xe80d}, QStringLiteral("Share Lingrove"), QStringLiteral("Send the site to a friend"), [this] {
+        // No share sheet on the desktop: the clipboard is the nearest thing.
+        QApplication::clipboard()->setText(shareText(m_serviceUrl));
+        Snackbar::show(parentWidget(), t(QStringLiteral("Copied")));
+    });
+    const QUrl contact(QString::fromLatin1(links::kContactUrl));
+    QUrl mail = contact;
+    mail.setQuery(QStringLiteral("subject=Lingrove"));
+    addRow(column, {0xe0e6}, QStringLiteral("Contact"), contact.path(), [mail] { openExternal(mail); }, false);
+    addRow(column, {0xe3e0}, QStringLiteral("Tavrin"), QStringLiteral("The studio behind Lingrove"),
+           [page] { openExternal(page(links::kStudioPath)); });
+
+    column->addSpacing(16);
+    column->addWidget(new ToneLabel(t(QStringLiteral("Made in Madeira 🌿 · v1.0.0")), 12, ToneLabel::Tone::Muted));
+    column->addSpacing(4);
+    auto* figures = new ToneLabel(figureLine(catalogue), 10.5, ToneLabel::Tone::Muted, QFont::Normal, 140);
+    figures->setObjectName(QStringLiteral("drawerFigures"));
+    column->addWidget(figures);
+    column->addSpacing(6);
+    column->addWidget(new ToneLabel(t(QStringLiteral("Dictionary data: Wiktionary (CC BY-SA 4.0). Frequency: "
+                                                     "OpenSubtitles via FrequencyWords (CC BY-SA 4.0).")),
+                                    10.5, ToneLabel::Tone::Muted, QFont::Normal, 140));
+    column->addStretch();
+    return content;
+}
+
+DrawerRow* Drawer::addRow(QVBoxLayout* column, IconGlyph icon, const QString& title, const QString& subtitle,
+                          std::function<void()> action, bool translateSubtitle) {
+    auto* row = new DrawerRow(icon, title, subtitle, translateSubtitle);
+    connect(row, &DrawerRow::activated, this, [this, action = std::move(action)] {
+        if (!m_closing) action();
+    });
+    column->addWidget(row);
+    return row;
+}
+
+QString Drawer::figureLine(const PackCatalogue& catalogue) {
+    qint64 entries = 0;
+    qint64 examples = 0;
+    for (const PackInfo& pack : catalogue)
+        (pack.id == QLatin1String("examples") ? examples : entries) += pack.entries;
+    return l10n::_thousands(entries) + QStringLiteral(" dictionary entries · ") + l10n::_thousands(examples) +
+           QStringLiteral(" example sentences");
+}
+
+QString Drawer::shareText(const QString& serviceUrl) {
+    return QStringLiteral("Lingrove — free European Portuguese coach, dictionary and flashcards: ") + serviceUrl +
+           QString::fromLatin1(links::kProductPath);
+}
+
+void Drawer::open() {
+    setGeometry(parentWidget()->rect());
+    show();
+    raise();
+    setFocus();
+    m_slide->stop();
+    m_slide->setStartValue(m_shown);
+    m_slide->setEndValue(1.0);
+    m_slide->start();
+}
+
+void Drawer::dismiss() { closeThen({}); }
+
+void Drawer::closeThen(std::function<void()> then) {
+    if (m_closing) return;
+    m_closing = true;
+    m_slide->stop();
+    m_slide->setStartValue(m_shown);
+    m_slide->setEndValue(0.0);
+    QWidget* host = parentWidget();
+    connect(m_slide, &QVariantAnimation::finished, this, [this] {
+        emit dismissed();
+        deleteLater();
+    });
+    m_slide->start();
+    // The next page or message comes at once; the drawer slides away above it, then goes.
+    if (then) then();
+    if (host) host->setFocus();
+}
+
+void Drawer::comingSoon() { Snackbar::show(parentWidget(), t(QStringLiteral("Coming soon"))); }
+
+void Drawer::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), withAlpha(Qt::black, 0.5 * m_shown));
+    painter.fillRect(m_panel->geometry(), kPanel());
+    painter.fillRect(QRect(m_panel->geometry().right() + 1, 0, 1, height()), kBorder());
+}
+
+void Drawer::mousePressEvent(QMouseEvent* event) {
+    if (!m_panel->geometry().contains(event->position().toPoint())) dismiss();
+}
+
+void Drawer::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool Drawer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        place();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- How it works
+
+void showHowItWorks(QWidget* window) {
+    auto* dialog = new QDialog(window);
+    dialog->setObjectName(QStringLiteral("howItWorks"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(t(QStringLiteral("How it works")));
+    dialog->setStyleSheet(QStringLiteral("QDialog { background: %1; }").arg(kPanel().name()));
+    dialog->resize(420, 500);
+
+    auto* outer = new QVBoxLayout(dialog);
+    outer->setContentsMargins(24, 22, 24, 16);
+    outer->setSpacing(14);
+    auto* title = new ToneLabel(t(QStringLiteral("How it works")), 20, ToneLabel::Tone::Text, QFont::Bold);
+    title->setWordWrap(false);
+    outer->addWidget(title);
+
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 8, 0);
+    column->setSpacing(0);
+    const std::pair<const char*, const char*> items[] = {
+        {"Spacing", "Cards come back exactly when you are about to forget them. Missing a day is not a failure — "
+                    "the schedule absorbs it."},
+        {"Two clients, one deck",
+         "The app and the Telegram bot sit on the same database. Start a card here, finish it in chat."},
+        {"Offline", "The deck and its audio live on the phone. Answers given without a connection queue up and sync "
+                    "later."},
+        {"Reminders", "Scheduled on this device, not pushed from a server — they work in airplane mode."},
+    };
+    for (const auto& [heading, text] : items) {
+        column->addWidget(new ToneLabel(t(QString::fromUtf8(heading)), 14, ToneLabel::Tone::Accent, QFont::DemiBold));
+        column->addSpacing(3);
+        column->addWidget(new ToneLabel(t(QString::fromUtf8(text)), 13, ToneLabel::Tone::Muted, QFont::Normal, 140));
+        column->addSpacing(14);
+    }
+    column->addStretch();
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+
+    auto* gotIt = new QPushButton(t(QStringLiteral("Got it")));
+    gotIt->setObjectName(QStringLiteral("howItWorksDone"));
+    gotIt->setProperty("primary", true);
+    gotIt->setDefault(true);
+    QObject::connect(gotIt, &QPushButton::clicked, dialog, &QDialog::accept);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(gotIt);
+    outer->addLayout(buttons);
+    dialog->open();
+}
+
+} // namespace lg

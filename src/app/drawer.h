@@ -1,0 +1,116 @@
+#pragma once
+// The side drawer: slides in from the left over a dimmed window and leads to everything that is
+// not one of the seven main pages, plus the theme switch and the links out.
+
+#include "data/offline/pack_catalogue.h"
+#include "ui/icons.h"
+
+#include <QLabel>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+
+class QVariantAnimation;
+class QVBoxLayout;
+
+namespace lg {
+
+class Notifiers;
+class SettingsStore;
+
+// Opens an address outside the program (browser, mail); tests swap it so nothing leaves.
+using UrlOpener = std::function<void(const QUrl&)>;
+void setUrlOpener(UrlOpener opener);
+void openExternal(const QUrl& url);
+void openBot();
+
+// A label in one palette colour that follows theme switches; optional line height in percent.
+class ToneLabel : public QLabel {
+    Q_OBJECT
+  public:
+    enum class Tone { Text, Muted, Accent };
+    ToneLabel(const QString& text, double size, Tone tone, QFont::Weight weight = QFont::Normal,
+              int lineHeight = 0, QWidget* parent = nullptr);
+
+  private:
+    void restyle();
+    Tone m_tone;
+};
+
+// One link: icon, title and subtitle; a click anywhere on it runs the action.
+class DrawerRow : public QWidget {
+    Q_OBJECT
+  public:
+    // The subtitle is looked up unless it is an address.
+    DrawerRow(IconGlyph icon, QString title, QString subtitle, bool translateSubtitle, QWidget* parent = nullptr);
+    [[nodiscard]] QString title() const;
+    [[nodiscard]] QString subtitle() const;
+    [[nodiscard]] QSize sizeHint() const override;
+
+  signals:
+    void activated();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+  private:
+    IconGlyph m_icon;
+    QString m_title;
+    QString m_subtitle;
+    bool m_translateSubtitle;
+    bool m_hover = false;
+};
+
+class Drawer : public QWidget {
+    Q_OBJECT
+  public:
+    // Covers host and deletes itself once closed.
+    Drawer(QWidget* host, SettingsStore& settings, Notifiers& notifiers, QString serviceUrl,
+           const PackCatalogue& catalogue);
+
+    void open();
+    void dismiss();
+    [[nodiscard]] bool isClosing() const { return m_closing; }
+    [[nodiscard]] QList<DrawerRow*> rows() const;
+    [[nodiscard]] QWidget* panel() const { return m_panel; }
+
+    // "606,000 dictionary entries · 181,000 example sentences"; the same in every language.
+    [[nodiscard]] static QString figureLine(const PackCatalogue& catalogue);
+    [[nodiscard]] static QString shareText(const QString& serviceUrl);
+
+  signals:
+    void featuresRequested();
+    void dismissed();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QWidget* buildContent(const PackCatalogue& catalogue);
+    DrawerRow* addRow(QVBoxLayout* column, IconGlyph icon, const QString& title, const QString& subtitle,
+                      std::function<void()> action, bool translateSubtitle = true);
+    void closeThen(std::function<void()> then);
+    void comingSoon();
+    void place();
+    [[nodiscard]] int panelWidth() const;
+
+    SettingsStore& m_settings;
+    Notifiers& m_notifiers;
+    QString m_serviceUrl;
+    QWidget* m_panel;
+    QVariantAnimation* m_slide;
+    double m_shown = 0; // 0 hidden left of the edge .. 1 fully in
+    bool m_closing = false;
+};
+
+// The How-it-works box; parented to the window, deleted when closed.
+void showHowItWorks(QWidget* window);
+
+} // namespace lg

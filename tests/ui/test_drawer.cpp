@@ -1,0 +1,280 @@
+// The drawer, the How-it-works box and the features page, driven offscreen.
+
+#include "app/drawer.h"
+#include "app/features_page.h"
+#include "app/lingrove_app.h"
+#include "app/shell.h"
+#include "core/l10n/l10n.h"
+#include "data/notifiers.h"
+#include "data/offline/offline_dict.h"
+#include "data/store/settings_store.h"
+#include "support/temp_store.h"
+#include "ui/snackbar.h"
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include <QtTest>
+
+using namespace lg;
+using namespace lg::test;
+
+namespace {
+
+constexpr auto kService = "https://lingrove.example";
+
+const QStringList kRowTitles{
+    QStringLiteral("What Lingrove does"), QStringLiteral("Telegram bot"),  QStringLiteral("Website"),
+    QStringLiteral("Privacy"),            QStringLiteral("Island news"),   QStringLiteral("Starting level"),
+    QStringLiteral("My words"),           QStringLiteral("New card"),      QStringLiteral("Reader"),
+    QStringLiteral("How it works"),       QStringLiteral("Theme"),         QStringLiteral("Share Lingrove"),
+    QStringLiteral("Contact"),            QStringLiteral("Tavrin"),
+};
+
+// The window over a fresh store, shown offscreen, with links captured instead of opened.
+struct AppFixture {
+    explicit AppFixture(const QString& ui = QStringLiteral("en")) {
+        settings.loadSettings(ui);
+        setUrlOpener([this](const QUrl& url) { opened << url; });
+        app.resize(1000, 700);
+        app.show();
+    }
+    ~AppFixture() { setUrlOpener([](const QUrl&) {}); }
+
+    Drawer* openDrawer() {
+        emit app.shell()->drawerRequested();
+        Drawer* drawer = app.drawer();
+        // Waits for the slide to finish; a drawer that never arrives fails the caller's checks.
+        for (int waited = 0; drawer && drawer->panel()->x() != 0 && waited < 2000; waited += 20)
+            QTest::qWait(20);
+        return drawer;
+    }
+    DrawerRow* row(const QString& englishTitle) {
+        const int at = kRowTitles.indexOf(englishTitle);
+        const auto rows = app.drawer()->rows();
+        return at >= 0 && at < rows.size() ? rows[at] : nullptr;
+    }
+    QString snackbarText() const {
+        const auto bars = app.findChildren<Snackbar*>();
+        return bars.isEmpty() ? QString() : bars.last()->text();
+    }
+
+    TempStore store;
+    SettingsStore settings{store.storage, notifiers()};
+    LingroveApp app{settings, notifiers(), QString::fromLatin1(kService)};
+    QList<QUrl> opened;
+};
+
+} // namespace
+
+class DrawerTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        notifiers().setSettings(Settings{});
+        notifiers().setLight(false);
+    }
+
+    void opensAndCloses_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("escape") << QStringLiteral("escape");
+        QTest::newRow("scrim click") << QStringLiteral("scrim");
+        QTest::newRow("an action") << QStringLiteral("action");
+    }
+    void opensAndCloses() {
+        QFETCH(QString, how);
+        AppFixture f;
+        QVERIFY(!f.app.drawer());
+        QPointer<Drawer> drawer = f.openDrawer();
+        QVERIFY(drawer && drawer->isVisible());
+        QCOMPARE(drawer->panel()->x(), 0);
+        QCOMPARE(drawer->geometry(), f.app.rect());
+        // A second request while open does not stack another drawer.
+        emit f.app.shell()->drawerRequested();
+        QCOMPARE(f.app.findChildren<Drawer*>().size(), 1);
+
+        QSignalSpy dismissed(drawer.data(), &Drawer::dismissed);
+        if (how == QLatin1String("escape"))
+            QTest::keyClick(drawer, Qt::Key_Escape);
+        else if (how == QLatin1String("scrim"))
+            QTest::mouseClick(drawer, Qt::LeftButton, {}, QPoint(f.app.width() - 10, f.app.height() / 2));
+        else
+            emit f.row(QStringLiteral("My words"))->activated();
+        QTRY_VERIFY(!drawer);
+        QCOMPARE(dismissed.size(), 1);
+        QVERIFY(!f.app.drawer());
+    }
+
+    void clickInsidePanelKeepsItOpen() {
+        AppFixture f;
+        QPointer<Drawer> drawer = f.openDrawer();
+        QTest::mouseClick(drawer, Qt::LeftButton, {}, QPoint(5, f.app.height() - 5));
+        QTest::qWait(300);
+        QVERIFY(drawer && !drawer->isClosing());
+    }
+
+    void rowsInOrderAndTranslated_data() {
+        QTest::addColumn<QString>("ui");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("pt") << QStringLiteral("pt");
+    }
+    void rowsInOrderAndTranslated() {
+        QFETCH(QString, ui);
+        AppFixture f(ui);
+        Drawer* drawer = f.openDrawer();
+        QStringList titles;
+        for (DrawerRow* row : drawer->rows())
+            titles << row->title();
+        QStringList expected;
+        for (const QString& english : kRowTitles)
+            expected << l10n::lookup(english, ui);
+        QCOMPARE(titles, expected);
+        if (ui == QLatin1String("pt")) {
+            // Guards against a lookup that silently stayed in English.
+            QVERIFY(titles.first() != kRowTitles.first());
+            QVERIFY(f.row(QStringLiteral("My words"))->subtitle() !=
+                    QStringLiteral("Everything you added, and when it comes back"));
+        }
+        // Addresses are shown as they are, in every language.
+        QCOMPARE(f.row(QStringLiteral("Website"))->subtitle(), QStringLiteral("https://lingrove.example/lingrove"));
+        QCOMPARE(f.row(QStringLiteral("Contact"))->subtitle(), QStringLiteral("hello@lingrove.app"));
+        auto* figures = drawer->findChild<QLabel*>(QStringLiteral("drawerFigures"));
+        QVERIFY(figures);
+        QCOMPARE(figures->accessibleName(), Drawer::figureLine(OfflineDict::instance().packCatalogue()));
+    }
+
+    void figureLineSumsPacksApartFromExamples() {
+        const PackCatalogue catalogue{{QStringLiteral("pt"), {}, 110133, 0},
+                                      {QStringLiteral("en"), {}, 31424, 0},
+                                      {QStringLiteral("examples"), {}, 181083, 0},
+                                      {QStringLiteral("ru"), {}, 464478, 0}};
+        QCOMPARE(Drawer::figureLine(catalogue),
+                 QStringLiteral("606,000 dictionary entries · 181,000 example sentences"));
+        QCOMPARE(Drawer::figureLine({}), QStringLiteral("0,000 dictionary entries · 0,000 example sentences"));
+    }
+
+    void themeRowTogglesAndDrawerStays() {
+        AppFixture f;
+        QPointer<Drawer> drawer = f.openDrawer();
+        emit f.row(QStringLiteral("Theme"))->activated();
+        QVERIFY(notifiers().light());
+        QCOMPARE(f.store.fileText(QString::fromLatin1(kThemeFile)).trimmed(), QByteArray("\"light\""));
+        QTest::qWait(300);
+        QVERIFY(drawer && !drawer->isClosing());
+        emit f.row(QStringLiteral("Theme"))->activated();
+        QVERIFY(!notifiers().light());
+    }
+
+    void linksOpenTheirAddresses_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("staysOpen");
+        QTest::newRow("bot") << "Telegram bot" << "https://t.me/LingroveBot" << true;
+        QTest::newRow("website") << "Website" << "https://lingrove.example/lingrove" << true;
+        QTest::newRow("privacy") << "Privacy" << "https://lingrove.example/lingrove/privacy" << true;
+        QTest::newRow("contact") << "Contact" << "mailto:hello@lingrove.app?subject=Lingrove" << true;
+        QTest::newRow("studio") << "Tavrin" << "https://lingrove.example/" << true;
+    }
+    void linksOpenTheirAddresses() {
+        QFETCH(QString, row);
+        QFETCH(QString, url);
+        QFETCH(bool, staysOpen);
+        AppFixture f;
+        QPointer<Drawer> drawer = f.openDrawer();
+        emit f.row(row)->activated();
+        QCOMPARE(f.opened, QList<QUrl>{QUrl(url)});
+        QCOMPARE(drawer && !drawer->isClosing(), staysOpen);
+    }
+
+    void pagesNotYetBuiltSaySo_data() {
+        QTest::addColumn<QString>("row");
+        for (const char* row : {"Island news", "Starting level", "My words", "New card", "Reader"})
+            QTest::newRow(row) << QString::fromLatin1(row);
+    }
+    void pagesNotYetBuiltSaySo() {
+        QFETCH(QString, row);
+        AppFixture f;
+        QPointer<Drawer> drawer = f.openDrawer();
+        const int page = f.app.shell()->currentIndex();
+        emit f.row(row)->activated();
+        QCOMPARE(f.snackbarText(), QStringLiteral("Coming soon"));
+        QTRY_VERIFY(!drawer);
+        QCOMPARE(f.app.shell()->currentIndex(), page);
+        QVERIFY(f.opened.isEmpty());
+    }
+
+    void shareCopiesTheText() {
+        AppFixture f;
+        QApplication::clipboard()->clear();
+        f.openDrawer();
+        emit f.row(QStringLiteral("Share Lingrove"))->activated();
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QStringLiteral("Lingrove — free European Portuguese coach, dictionary and flashcards: "
+                                "https://lingrove.example/lingrove"));
+        QCOMPARE(f.snackbarText(), QStringLiteral("Copied"));
+        QVERIFY(f.opened.isEmpty());
+    }
+
+    void howItWorksBoxOpensAndCloses() {
+        AppFixture f;
+        QPointer<Drawer> drawer = f.openDrawer();
+        emit f.row(QStringLiteral("How it works"))->activated();
+        QTRY_VERIFY(!drawer);
+        QPointer<QDialog> box = f.app.findChild<QDialog*>(QStringLiteral("howItWorks"));
+        QVERIFY(box && box->isVisible());
+        QStringList texts;
+        for (QLabel* label : box->findChildren<QLabel*>())
+            texts << label->accessibleName();
+        for (const char* heading : {"Spacing", "Two clients, one deck", "Offline", "Reminders"})
+            QVERIFY2(texts.contains(QString::fromLatin1(heading)), heading);
+        QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("howItWorksDone")), Qt::LeftButton);
+        QTRY_VERIFY(!box);
+    }
+
+    void featuresPageAndBack_data() {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("escape") << true;
+        QTest::newRow("back button") << false;
+    }
+    void featuresPageAndBack() {
+        QFETCH(bool, byEscape);
+        AppFixture f(QStringLiteral("pt"));
+        f.app.shell()->selectPage(4);
+        QPointer<Drawer> drawer = f.openDrawer();
+        emit f.row(QStringLiteral("What Lingrove does"))->activated();
+        QPointer<FeaturesPage> page = f.app.findChild<FeaturesPage*>(QStringLiteral("featuresPage"));
+        QVERIFY(page && page->isVisible());
+        QCOMPARE(page->geometry(), f.app.rect());
+        QTRY_VERIFY(!drawer);
+        auto* title = page->findChild<QLabel*>(QStringLiteral("featuresTitle"));
+        QCOMPARE(title->accessibleName(), l10n::lookup(QStringLiteral("What Lingrove does"), QStringLiteral("pt")));
+        // Follows the window while open.
+        f.app.resize(600, 900);
+        QCOMPARE(page->geometry(), f.app.rect());
+
+        if (byEscape)
+            QTest::keyClick(page, Qt::Key_Escape);
+        else
+            QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("featuresBack")), Qt::LeftButton);
+        QTRY_VERIFY(!page);
+        QCOMPARE(f.app.shell()->currentIndex(), 4);
+    }
+
+    void featuresPageButtonsOpenLinks() {
+        AppFixture f;
+        FeaturesPage* page = f.app.openFeatures();
+        QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("featuresBot")), Qt::LeftButton);
+        QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("featuresWebsite")), Qt::LeftButton);
+        QCOMPARE(f.opened, (QList<QUrl>{QUrl(QStringLiteral("https://t.me/LingroveBot")),
+                                        QUrl(QStringLiteral("https://lingrove.example/lingrove/features/"))}));
+    }
+};
+
+QTEST_MAIN(DrawerTest)
+#include "test_drawer.moc"
