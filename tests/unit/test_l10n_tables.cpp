@@ -460,9 +460,14 @@ const char16_t* const kKeys[] = {
     u"@LingroveBot and the phrase.",
 };
 
+// Texts the desktop program adds beyond the list above (drawer rows, routes).
+const char16_t* const kDesktopKeys[] = {u"Website", u"Privacy", u"Theme", u"Contact", u"Coming soon", u"Back"};
+
 QSet<QString> listedKeys() {
     QSet<QString> keys;
     for (const char16_t* key : kKeys)
+        keys.insert(QString::fromUtf16(key));
+    for (const char16_t* key : kDesktopKeys)
         keys.insert(QString::fromUtf16(key));
     return keys;
 }

@@ -264,6 +264,13 @@ constexpr Row kRows[] = {
      u"pessoas: escreva @LingroveBot e a frase.",
      u"Карточка время от времени в течение дня и перевод любой фразы — даже в чужих чатах: наберите "
      u"@LingroveBot и фразу."},
+    // Our own additions for the desktop drawer and routes.
+    {u"Website", u"Site", u"Сайт"},
+    {u"Privacy", u"Privacidade", u"Конфиденциальность"},
+    {u"Theme", u"Tema", u"Тема"},
+    {u"Contact", u"Contacto", u"Связаться"},
+    {u"Coming soon", u"Brevemente", u"Скоро появится"},
+    {u"Back", u"Voltar", u"Назад"},
 };
 
 } // namespace
