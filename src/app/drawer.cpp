@@ -153,10 +153,10 @@ void DrawerRow::leaveEvent(QEvent*) {
 
 Drawer::Drawer(QWidget* host, SettingsStore& settings, Notifiers& notifiers, QString serviceUrl,
                const PackCatalogue& catalogue)
-    : QWidget(host), m_settings(settings), m_notifiers(notifiers), m_serviceUrl(std::move(serviceUrl)),
-      m_panel(new QWidget(this)), m_slide(new QVariantAnimation(this)) {
+    : ScrimOverlay(host), m_settings(settings), m_notifiers(notifiers), m_serviceUrl(std::move(serviceUrl)),
+      m_slide(new QVariantAnimation(this)) {
+    m_panel = new QWidget(this);
     setObjectName(QStringLiteral("drawer"));
-    setFocusPolicy(Qt::StrongFocus);
     m_panel->setObjectName(QStringLiteral("drawerPanel"));
 
     auto* scroll = new QScrollArea(m_panel);
@@ -177,7 +177,6 @@ Drawer::Drawer(QWidget* host, SettingsStore& settings, Notifiers& notifiers, QSt
     });
     // The panel paints itself from the palette, so a theme switch while open repaints it too.
     connect(&m_notifiers, &Notifiers::themeChanged, this, [this] { update(); });
-    host->installEventFilter(this);
     setGeometry(host->rect());
     place();
     hide();
@@ -337,25 +336,8 @@ void Drawer::paintEvent(QPaintEvent*) {
     painter.fillRect(QRect(m_panel->geometry().right() + 1, 0, 1, height()), kBorder());
 }
 
-void Drawer::mousePressEvent(QMouseEvent* event) {
-    if (!m_panel->geometry().contains(event->position().toPoint())) dismiss();
-}
 
-void Drawer::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        dismiss();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
 
-bool Drawer::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        setGeometry(parentWidget()->rect());
-        place();
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 // ---- How it works
 

@@ -7,6 +7,8 @@
 
 #include <QLabel>
 #include <QUrl>
+#include "ui/scrim_overlay.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -65,7 +67,7 @@ class DrawerRow : public QWidget {
     bool m_hover = false;
 };
 
-class Drawer : public QWidget {
+class Drawer : public ScrimOverlay {
     Q_OBJECT
   public:
     // Covers host and deletes itself once closed.
@@ -73,10 +75,9 @@ class Drawer : public QWidget {
            const PackCatalogue& catalogue);
 
     void open();
-    void dismiss();
+    void dismiss() override;
     [[nodiscard]] bool isClosing() const { return m_closing; }
     [[nodiscard]] QList<DrawerRow*> rows() const;
-    [[nodiscard]] QWidget* panel() const { return m_panel; }
 
     // "606,000 dictionary entries · 181,000 example sentences"; the same in every language.
     [[nodiscard]] static QString figureLine(const PackCatalogue& catalogue);
@@ -88,9 +89,6 @@ class Drawer : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     QWidget* buildContent(const PackCatalogue& catalogue);
@@ -98,13 +96,12 @@ class Drawer : public QWidget {
                       std::function<void()> action, bool translateSubtitle = true);
     void closeThen(std::function<void()> then);
     void comingSoon();
-    void place();
+    void place() override;
     [[nodiscard]] int panelWidth() const;
 
     SettingsStore& m_settings;
     Notifiers& m_notifiers;
     QString m_serviceUrl;
-    QWidget* m_panel;
     QVariantAnimation* m_slide;
     double m_shown = 0; // 0 hidden left of the edge .. 1 fully in
     bool m_closing = false;

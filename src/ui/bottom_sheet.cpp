@@ -60,9 +60,8 @@ class SheetPanel : public QWidget {
 
 } // namespace
 
-BottomSheet::BottomSheet(QWidget* host, QWidget* content) : QWidget(host) {
+BottomSheet::BottomSheet(QWidget* host, QWidget* content) : ScrimOverlay(host) {
     setObjectName(QStringLiteral("bottomSheet"));
-    setFocusPolicy(Qt::StrongFocus);
     m_panel = new SheetPanel(this);
     m_panel->setObjectName(QStringLiteral("sheetPanel"));
     auto* column = new QVBoxLayout(m_panel);
@@ -80,7 +79,6 @@ BottomSheet::BottomSheet(QWidget* host, QWidget* content) : QWidget(host) {
         place();
         update();
     });
-    host->installEventFilter(this);
     hide();
 }
 
@@ -152,24 +150,7 @@ void BottomSheet::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), withAlpha(Qt::black, 0.45 * m_shown));
 }
 
-void BottomSheet::mousePressEvent(QMouseEvent* event) {
-    if (!m_panel->geometry().contains(event->position().toPoint())) dismiss();
-}
 
-void BottomSheet::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        dismiss();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
 
-bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) {
-        setGeometry(parentWidget()->rect());
-        place();
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 } // namespace lg

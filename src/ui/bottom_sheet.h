@@ -2,41 +2,37 @@
 // A modal sheet that slides up from the bottom edge inside the window. It dims and blocks the
 // window behind it; Escape, a click on the dimmed area or dragging the handle down dismisses it.
 
+#include "ui/scrim_overlay.h"
+
 #include <QPointer>
-#include <QWidget>
 
 class QVariantAnimation;
 
 namespace lg {
 
-class BottomSheet : public QWidget {
+class BottomSheet : public ScrimOverlay {
     Q_OBJECT
   public:
     // The sheet covers host (usually the window's content) and deletes itself once dismissed.
     BottomSheet(QWidget* host, QWidget* content);
 
     void open();
-    void dismiss();
-    [[nodiscard]] QWidget* panel() const { return m_panel; }
+    void dismiss() override;
 
   signals:
     void dismissed();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     friend class SheetHandle;
-    void place();
+    void place() override;
     void dragBy(int dy);
     void dragEnded();
     void animateTo(double shown, bool thenClose);
 
     QPointer<QWidget> m_previousFocus;
-    QWidget* m_panel;
     QVariantAnimation* m_slide;
     double m_shown = 0; // 0 hidden below the edge .. 1 fully up
     int m_dragOffset = 0;

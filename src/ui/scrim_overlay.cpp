@@ -1,0 +1,33 @@
+#include "ui/scrim_overlay.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace lg {
+
+ScrimOverlay::ScrimOverlay(QWidget* host) : QWidget(host) {
+    setFocusPolicy(Qt::StrongFocus);
+    host->installEventFilter(this);
+}
+
+void ScrimOverlay::mousePressEvent(QMouseEvent* event) {
+    if (m_panel && !m_panel->geometry().contains(event->position().toPoint())) dismiss();
+}
+
+void ScrimOverlay::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool ScrimOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) {
+        setGeometry(parentWidget()->rect());
+        place();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace lg
