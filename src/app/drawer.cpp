@@ -153,8 +153,7 @@ void DrawerRow::leaveEvent(QEvent*) {
 
 Drawer::Drawer(QWidget* host, SettingsStore& settings, Notifiers& notifiers, QString serviceUrl,
                const PackCatalogue& catalogue)
-    : ScrimOverlay(host), m_settings(settings), m_notifiers(notifiers), m_serviceUrl(std::move(serviceUrl)),
-      m_slide(new QVariantAnimation(this)) {
+    : ScrimOverlay(host), m_settings(settings), m_notifiers(notifiers), m_serviceUrl(std::move(serviceUrl)) {
     m_panel = new QWidget(this);
     setObjectName(QStringLiteral("drawer"));
     m_panel->setObjectName(QStringLiteral("drawerPanel"));
@@ -168,13 +167,6 @@ Drawer::Drawer(QWidget* host, SettingsStore& settings, Notifiers& notifiers, QSt
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(scroll);
 
-    m_slide->setDuration(220);
-    m_slide->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_shown = value.toDouble();
-        place();
-        update();
-    });
     // The panel paints itself from the palette, so a theme switch while open repaints it too.
     connect(&m_notifiers, &Notifiers::themeChanged, this, [this] { update(); });
     setGeometry(host->rect());

@@ -102,8 +102,6 @@ class Drawer : public ScrimOverlay {
     SettingsStore& m_settings;
     Notifiers& m_notifiers;
     QString m_serviceUrl;
-    QVariantAnimation* m_slide;
-    double m_shown = 0; // 0 hidden left of the edge .. 1 fully in
     bool m_closing = false;
 };
 

@@ -71,14 +71,6 @@ BottomSheet::BottomSheet(QWidget* host, QWidget* content) : ScrimOverlay(host) {
     content->setParent(m_panel);
     column->addWidget(content);
 
-    m_slide = new QVariantAnimation(this);
-    m_slide->setDuration(220);
-    m_slide->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_shown = value.toDouble();
-        place();
-        update();
-    });
     hide();
 }
 

@@ -33,8 +33,6 @@ class BottomSheet : public ScrimOverlay {
     void animateTo(double shown, bool thenClose);
 
     QPointer<QWidget> m_previousFocus;
-    QVariantAnimation* m_slide;
-    double m_shown = 0; // 0 hidden below the edge .. 1 fully up
     int m_dragOffset = 0;
     bool m_closing = false;
 };

@@ -2,11 +2,19 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QVariantAnimation>
 
 namespace lg {
 
-ScrimOverlay::ScrimOverlay(QWidget* host) : QWidget(host) {
+ScrimOverlay::ScrimOverlay(QWidget* host) : QWidget(host), m_slide(new QVariantAnimation(this)) {
     setFocusPolicy(Qt::StrongFocus);
+    m_slide->setDuration(220);
+    m_slide->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_shown = value.toDouble();
+        place();
+        update();
+    });
     host->installEventFilter(this);
 }
 

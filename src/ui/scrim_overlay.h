@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QVariantAnimation;
+
 namespace lg {
 
 class ScrimOverlay : public QWidget {
@@ -23,6 +25,9 @@ class ScrimOverlay : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QWidget* m_panel = nullptr; // set by the subclass before the overlay is shown
+    // Drives m_shown from 0 (away) to 1 (fully in); each step re-places the panel.
+    QVariantAnimation* m_slide;
+    double m_shown = 0;
 };
 
 } // namespace lg

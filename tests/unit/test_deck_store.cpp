@@ -7,6 +7,7 @@
 #include "data/store/stats_cache.h"
 #include "support/await.h"
 #include "support/scripted_server.h"
+#include "support/api_fixture.h"
 #include "support/temp_store.h"
 
 #include <QJsonArray>
@@ -20,16 +21,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Fixture {
-    Fixture() {
-        server.listen();
-        api = std::make_unique<Api>(ApiConfig{.baseUrl = server.baseUrl()}, *store.tokens);
-        decks = std::make_unique<DeckStore>(store.storage, *api, notifiers);
-    }
-    ScriptedServer server;
-    TempStore store;
+struct Fixture : ApiFixture {
+    Fixture() { decks = std::make_unique<DeckStore>(store.storage, *api, notifiers); }
     Notifiers notifiers;
-    std::unique_ptr<Api> api;
     std::unique_ptr<DeckStore> decks;
 };
 

@@ -2,6 +2,7 @@
 
 #include "data/api/api.h"
 #include "data/notifiers.h"
+#include "support/api_fixture.h"
 #include "support/await.h"
 #include "support/scripted_server.h"
 #include "support/temp_store.h"
@@ -16,15 +17,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Fixture {
-    Fixture() {
-        server.listen();
-        api = std::make_unique<Api>(ApiConfig{.baseUrl = server.baseUrl()}, *store.tokens);
-        runTask(store.tokens->setDeviceToken(u"tok"_s));
-    }
-    ScriptedServer server;
-    TempStore store;
-    std::unique_ptr<Api> api;
+struct Fixture : ApiFixture {
+    Fixture() { runTask(store.tokens->setDeviceToken(u"tok"_s)); }
 };
 
 using Call = std::function<bool(Api&)>; // runs the operation, true when it succeeded
