@@ -13,6 +13,8 @@ void registerServiceRoutes(HttpServer& server, ServiceContext& ctx) {
     if (ctx.db.isPostgres() && std::any_of(imports.begin(), imports.end(), [](const DeckImport& i) { return i.imported; }))
         ctx.db.exec(QStringLiteral("ANALYZE"));
     registerStudyRoutes(server, ctx);
+    // After the import: the articles of the deck are read from the imported cards.
+    registerEntryRoutes(server, ctx);
     registerMineRoutes(server, ctx);
     registerStatsRoutes(server, ctx);
 }

@@ -18,5 +18,6 @@ void registerExampleRoutes(HttpServer& server, ServiceContext& ctx);
 void registerStudyRoutes(HttpServer& server, ServiceContext& ctx);
 void registerMineRoutes(HttpServer& server, ServiceContext& ctx);
 void registerStatsRoutes(HttpServer& server, ServiceContext& ctx);
+void registerEntryRoutes(HttpServer& server, ServiceContext& ctx);
 
 } // namespace lg::service

@@ -3,52 +3,94 @@
 #include "app/lingrove_app.h"
 #include "app/screenshot.h"
 #include "app/shell.h"
+#include "app/sync.h"
 #include "data/api/service_url.h"
+#include "data/detach.h"
 #include "data/notifiers.h"
-#include "data/store/settings_store.h"
-#include "data/store/storage.h"
+#include "data/offline/offline_dict.h"
+#include "services/app_services.h"
 #include "services/links/single_instance.h"
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTextStream>
+#include <QTimer>
 
 namespace lg {
 
-int runProgram(QApplication& app, const AppOptions& options) {
-    Storage storage = options.dataDir.isEmpty() ? Storage() : Storage::forDirectory(options.dataDir);
+namespace {
 
-    loadTheme(storage);
+// A screenshot waits for the first synchronisation, but never longer than this.
+constexpr int kScreenshotSettleLimitMs = 10000;
+
+// The rest of the start-up sequence, once the event loop runs: the start-up tasks, then the window,
+// its boot and the links.
+QCoro::Task<> startUp(AppServices& services, LingroveApp& window, QString link, SingleInstance* instance) {
+    co_await runStartupTasks(services);
+    window.show();
+    window.boot();
+    window.shell()->_hookLinks(link, instance);
+}
+
+QCoro::Task<> startForScreenshot(AppServices& services, LingroveApp& window, AppOptions options, int* code) {
+    co_await runStartupTasks(services);
+    window.resize(options.size);
+    window.shell()->selectPage(options.page);
+    window.show();
+    window.boot();
+    if (options.open == QLatin1String("drawer")) window.openDrawer();
+    if (options.open == QLatin1String("features")) window.openFeatures();
+    if (window.synchroniser()->syncing()) {
+        QTimer limit;
+        limit.setSingleShot(true);
+        limit.start(kScreenshotSettleLimitMs);
+        QEventLoop wait;
+        QObject::connect(window.synchroniser(), &Synchroniser::synced, &wait, &QEventLoop::quit);
+        QObject::connect(&limit, &QTimer::timeout, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+    takeScreenshot(window, options.screenshot, [code, file = options.screenshot](bool ok) {
+        if (!ok) {
+            QTextStream(stderr) << "lingrove: could not write " << file << '\n';
+            *code = 1;
+        }
+        QApplication::quit();
+    });
+}
+
+} // namespace
+
+int runProgram(QApplication& app, const AppOptions& options) {
+    const QString serviceUrl = resolveServiceUrl(options.service);
+    AppServicesConfig config;
+    config.serviceUrl = serviceUrl;
+    config.dataDir = options.dataDir;
+    AppServices services(std::move(config), notifiers());
+
+    OfflineDictConfig dictionary = OfflineDictConfig::defaults();
+    dictionary.serviceUrl = serviceUrl;
+    if (!options.dataDir.isEmpty())
+        dictionary.packDir = OfflineDictConfig::packDirIn([dir = options.dataDir] { return dir; });
+    OfflineDict::setInstanceConfig(std::move(dictionary));
+
+    loadTheme(services.storage());
     if (options.light) notifiers().setLight(true); // for this run only; the remembered choice is untouched
-    SettingsStore settings(storage, notifiers());
-    settings.loadSettings();
+    services.settings().loadSettings();
 
     if (options.screenshot.isEmpty()) {
         // One window per user: a second start hands its link over and leaves.
         SingleInstance instance(SingleInstance::defaultServerName());
         if (!instance.becomePrimary() && instance.sendToPrimary(options.link)) return 0;
-        LingroveApp window(settings, notifiers(), resolveServiceUrl(options.service));
-        window.shell()->_hookLinks(options.link, &instance);
+        LingroveApp window(services);
         window.resize(1200, 800);
-        window.show();
+        detach(startUp(services, window, options.link, &instance), "start-up");
         return app.exec();
     }
 
-    LingroveApp window(settings, notifiers(), resolveServiceUrl(options.service));
-
-    window.resize(options.size);
-    window.shell()->selectPage(options.page);
-    window.show();
-    if (options.open == QLatin1String("drawer")) window.openDrawer();
-    if (options.open == QLatin1String("features")) window.openFeatures();
+    LingroveApp window(services);
     int code = 0;
-    takeScreenshot(window, options.screenshot, [&code, &options](bool ok) {
-        if (!ok) {
-            QTextStream(stderr) << "lingrove: could not write " << options.screenshot << '\n';
-            code = 1;
-        }
-        QApplication::quit();
-    });
+    detach(startForScreenshot(services, window, options, &code), "screenshot");
     app.exec();
     return code;
 }

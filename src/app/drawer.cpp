@@ -1,12 +1,12 @@
 #include "app/drawer.h"
 
-#include "app/links_config.h"
 #include "core/l10n/l10n.h"
 #include "data/l10n.h"
 #include "data/notifiers.h"
 #include "data/store/settings_store.h"
 #include "ui/flag_rule.h"
 #include "ui/lingrove_mark.h"
+#include "ui/links_config.h"
 #include "ui/palette.h"
 #include "ui/snackbar.h"
 #include "ui/text_scale.h"
@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPainter>
@@ -32,11 +31,6 @@ constexpr int kSideGap = 56; // of the window left uncovered, so the scrim stays
 constexpr int kPad = 20;
 constexpr int kRowHeight = 60;
 
-UrlOpener& urlOpener() {
-    static UrlOpener opener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-    return opener;
-}
-
 // A thin horizontal line centred in a strip of the given height.
 class Divider : public QWidget {
   public:
@@ -50,13 +44,6 @@ class Divider : public QWidget {
 };
 
 } // namespace
-
-void setUrlOpener(UrlOpener opener) { urlOpener() = std::move(opener); }
-
-// A failure to open (no browser, no mail program) is left to the system: nothing to show here.
-void openExternal(const QUrl& url) { urlOpener()(url); }
-
-void openBot() { openExternal(QUrl(QString::fromLatin1(links::kBotUrl))); }
 
 // ---- ToneLabel
 

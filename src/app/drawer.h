@@ -4,6 +4,8 @@
 
 #include "data/offline/pack_catalogue.h"
 #include "ui/icons.h"
+#include "ui/open_link.h"
+#include "ui/pair_prompt.h"
 
 #include <QLabel>
 #include <QUrl>
@@ -19,12 +21,6 @@ namespace lg {
 
 class Notifiers;
 class SettingsStore;
-
-// Opens an address outside the program (browser, mail); tests swap it so nothing leaves.
-using UrlOpener = std::function<void(const QUrl&)>;
-void setUrlOpener(UrlOpener opener);
-void openExternal(const QUrl& url);
-void openBot();
 
 // A label in one palette colour that follows theme switches; optional line height in percent.
 class ToneLabel : public QLabel {

@@ -1,7 +1,7 @@
 #include "app/features_page.h"
 
 #include "app/drawer.h"
-#include "app/links_config.h"
+#include "ui/links_config.h"
 #include "data/l10n.h"
 #include "data/notifiers.h"
 #include "ui/icons.h"

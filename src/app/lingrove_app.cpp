@@ -2,10 +2,22 @@
 
 #include "app/drawer.h"
 #include "app/features_page.h"
+#include "app/page_set.h"
 #include "app/shell.h"
+#include "app/sync.h"
+#include "data/detach.h"
+#include "pages/cards/cards_page.h"
+#include "pages/my_words/my_words_page.h"
+#include "pages/new_card/new_card_page.h"
+#include "pages/sentences/sentences_page.h"
+#include "ui/entry_sheet.h"
+#include "data/l10n.h"
 #include "data/offline/offline_dict.h"
 #include "data/notifiers.h"
+#include "services/app_services.h"
 #include "ui/fonts.h"
+#include "ui/route_frame.h"
+#include "ui/snackbar.h"
 #include "ui/text_scale.h"
 #include "ui/theme.h"
 
@@ -17,9 +29,11 @@
 
 namespace lg {
 
-LingroveApp::LingroveApp(SettingsStore& settings, Notifiers& notifiers, QString serviceUrl, QWidget* parent)
-    : QWidget(parent), m_settings(settings), m_notifiers(notifiers), m_textScale(uiTextScale()),
-      m_serviceUrl(std::move(serviceUrl)) {
+LingroveApp::LingroveApp(AppServices& services, QWidget* parent)
+    : QWidget(parent), m_services(services), m_settings(services.settings()), m_notifiers(services.notifiers()),
+      m_textScale(uiTextScale()), m_serviceUrl(services.serviceUrl()) {
+    SettingsStore& settings = m_settings;
+    Notifiers& notifiers = m_notifiers;
     setObjectName(QStringLiteral("lingroveApp"));
     setWindowTitle(QStringLiteral("Lingrove"));
     setWindowIcon(QIcon(QStringLiteral(":/lingrove/icon.png")));
@@ -41,6 +55,71 @@ LingroveApp::LingroveApp(SettingsStore& settings, Notifiers& notifiers, QString 
         m_textScale = scale;
         applyTheme(*qApp);
     });
+
+    auto* cards = new CardsPage(services, *this);
+    connect(cards, &CardsPage::menuRequested, this, &LingroveApp::openDrawer);
+    m_shell->setPage(kCardsPage, cards);
+
+    registerRoute(QString::fromLatin1(routes::kMyWords), [this] { return new MyWordsPage(m_services, *this); });
+    registerRoute(QString::fromLatin1(routes::kNewCard), [this] { return new NewCardPage(m_services, *this); });
+    registerRoute(QString::fromLatin1(routes::kSentences), [this] { return new SentencesPage(m_services, *this); });
+
+    m_sync = new Synchroniser(
+        services, [shell = QPointer<Shell>(m_shell)] { return !shell.isNull(); },
+        [shell = QPointer<Shell>(m_shell)] {
+            if (shell) shell->rebuild();
+        },
+        this);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &LingroveApp::onApplicationState);
+    connect(&services.reminders(), &Reminders::reminderOpened, this, &LingroveApp::onReminderOpened);
+}
+
+LingroveApp::~LingroveApp() = default;
+
+void LingroveApp::boot() {
+    detach(m_sync->_boot(), "boot");
+}
+
+void LingroveApp::onApplicationState(Qt::ApplicationState state) {
+    // Only a return counts: the first activation at start-up is covered by the boot's own sync.
+    if (state != Qt::ApplicationActive) {
+        m_leftForeground = true;
+        return;
+    }
+    if (!m_leftForeground) return;
+    m_leftForeground = false;
+    m_sync->onResumed();
+}
+
+void LingroveApp::onReminderOpened() {
+    m_shell->selectPage(kCardsPage);
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+}
+
+void LingroveApp::registerRoute(const QString& name, RouteFactory factory) {
+    m_routes.insert(name, std::move(factory));
+}
+
+QCoro::Task<bool> LingroveApp::openRoute(QString route) {
+    const auto found = m_routes.constFind(route);
+    if (found == m_routes.constEnd()) {
+        // Pages not built yet say so rather than doing nothing.
+        Snackbar::show(this, t(QStringLiteral("Coming soon")));
+        co_return false;
+    }
+    QWidget* page = (*found)();
+    const bool changed = co_await openRouteFrame(this, page);
+    co_return changed;
+}
+
+void LingroveApp::showEntrySheet(const DeckCard& card) {
+    // Over an open route (My words) when there is one, so the sheet is not hidden behind it.
+    QWidget* host = this;
+    for (auto* frame : findChildren<RouteFrame*>(Qt::FindDirectChildrenOnly))
+        if (frame->isVisible()) host = frame;
+    lg::showEntrySheet(host, m_services, card);
 }
 
 Drawer* LingroveApp::openDrawer() {

@@ -2,22 +2,28 @@
 // The window: the shell, the application theme re-applied when the scheme or text size changes.
 
 #include "app/drawer.h"
+#include "pages/page_host.h"
 
+#include <QHash>
 #include <QPointer>
+
+#include <functional>
 #include <QWidget>
 
 namespace lg {
 
+class AppServices;
 class Notifiers;
 class SettingsStore;
 class FeaturesPage;
 class Shell;
+class Synchroniser;
 
-class LingroveApp : public QWidget {
+class LingroveApp : public QWidget, public PageHost {
     Q_OBJECT
   public:
-    LingroveApp(SettingsStore& settings, Notifiers& notifiers, QString serviceUrl = {},
-                QWidget* parent = nullptr);
+    explicit LingroveApp(AppServices& services, QWidget* parent = nullptr);
+    ~LingroveApp() override;
 
     [[nodiscard]] Shell* shell() const { return m_shell; }
     // The service address of this run, for the pages that talk to it.
@@ -29,9 +35,25 @@ class LingroveApp : public QWidget {
     // The features page over the shell; Back returns to the shell as it was.
     FeaturesPage* openFeatures();
 
+    // Local decks, then the first synchronisation; started once the window exists.
+    void boot();
+    [[nodiscard]] Synchroniser* synchroniser() const { return m_sync; }
+
+    // The application left or came back to the foreground; public so tests can play it.
+    void onApplicationState(Qt::ApplicationState state);
+
+    // Pages opened over the shell by name; a name without a page says "Coming soon".
+    using RouteFactory = std::function<QWidget*()>;
+    void registerRoute(const QString& name, RouteFactory factory);
+    QCoro::Task<bool> openRoute(QString route) override;
+    void showEntrySheet(const DeckCard& card) override;
+
   private:
     void onTheme();
     void crossFade();
+    void onReminderOpened();
+
+    AppServices& m_services;
 
     SettingsStore& m_settings;
     Notifiers& m_notifiers;
@@ -39,6 +61,9 @@ class LingroveApp : public QWidget {
     QPointer<Drawer> m_drawer;
     double m_textScale;
     QString m_serviceUrl;
+    Synchroniser* m_sync;
+    bool m_leftForeground = false;
+    QHash<QString, RouteFactory> m_routes;
 };
 
 } // namespace lg

@@ -123,6 +123,23 @@ QWidget* Shell::page(int index) const {
     return m_pages->widget(index);
 }
 
+void Shell::setPage(int index, QWidget* page) {
+    if (index < 0 || index >= kPageCount) return;
+    QWidget* old = m_pages->widget(index);
+    page->setParent(m_pages);
+    m_pages->insertWidget(index, page);
+    if (old) {
+        m_pages->removeWidget(old);
+        old->deleteLater();
+    }
+    m_pages->setCurrentIndex(m_index);
+}
+
+void Shell::rebuild() {
+    _onSettings();
+    emit rebuilt();
+}
+
 void Shell::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     applyLayout();

@@ -32,12 +32,17 @@ class Shell : public QWidget {
     // Handles the link the program was started with, then every link a later start hands over.
     void _hookLinks(const QString& launchLink, SingleInstance* instance);
     [[nodiscard]] QWidget* page(int index) const;
+    // Puts a built page into its slot in place of the placeholder.
+    void setPage(int index, QWidget* page);
+    // Fresh local data arrived (decks loaded or synchronised): pages redraw what depends on it.
+    void rebuild();
     [[nodiscard]] bool isWide() const { return m_wide; }
 
   signals:
     void currentChanged(int index);
     // The drawer button or "More" was pressed.
     void drawerRequested();
+    void rebuilt();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -33,6 +33,12 @@ void Notifiers::bumpFocusSearchTick() {
 }
 
 
+void Notifiers::setUpdateAvailable(const UpdateInfo& update) {
+    if (m_update == update) return;
+    m_update = update;
+    emit updateAvailableChanged();
+}
+
 Notifiers& notifiers() {
     static Notifiers instance;
     return instance;

@@ -3,6 +3,7 @@
 // process; a setter that changes nothing stays silent.
 
 #include "core/settings.h"
+#include "core/update_info.h"
 
 #include <QObject>
 #include <optional>
@@ -36,7 +37,9 @@ public:
     [[nodiscard]] int focusSearchTick() const { return m_focusSearchTick; }
     void bumpFocusSearchTick();
 
-    // A page asks the shell to show another page; the shell clears it once taken.
+    // A newer build of the program, once the update check found one; none until then.
+    [[nodiscard]] const std::optional<UpdateInfo>& updateAvailable() const { return m_update; }
+    void setUpdateAvailable(const UpdateInfo& update);
 
 signals:
     void settingsChanged(const lg::Settings& settings);
@@ -45,6 +48,7 @@ signals:
     void favoritesChanged(int value);
     void themeChanged(bool light);
     void focusSearchTickChanged(int value);
+    void updateAvailableChanged();
 
 private:
     Settings m_settings;
@@ -53,6 +57,7 @@ private:
     int m_favorites = 0;
     bool m_light = false;
     int m_focusSearchTick = 0;
+    std::optional<UpdateInfo> m_update;
 };
 
 // The process's notifiers, created at first use.

@@ -85,8 +85,10 @@ bool ServiceProcess::start(int timeoutMs) {
     if (m_postgres && m_pgSpec.isEmpty())
         return false; // the database could not be made; m_error says why
     m_process.setProgram(binary());
+    // A restart keeps the address, so clients that knew the service find it again.
+    const QString port = m_baseUrl.isEmpty() ? QStringLiteral("0") : m_baseUrl.section(u':', -1);
     m_process.setArguments(QStringList{QStringLiteral("serve"), QStringLiteral("--listen"),
-                                       QStringLiteral("127.0.0.1:0")} +
+                                       QStringLiteral("127.0.0.1:") + port} +
                            arguments());
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start();

@@ -17,6 +17,7 @@ public:
     ~ServiceProcess();
 
     // Starts and waits for the "listening on" line; false (with the output in error()) on failure.
+    // Started again after stop(), it listens on the same port with the same data.
     bool start(int timeoutMs = 20000);
     void stop();
     // Runs a subcommand against the same data directory and returns its standard output.

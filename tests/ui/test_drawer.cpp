@@ -8,7 +8,7 @@
 #include "data/notifiers.h"
 #include "data/offline/offline_dict.h"
 #include "data/store/settings_store.h"
-#include "support/temp_store.h"
+#include "support/app_fixture.h"
 #include "ui/snackbar.h"
 #include "ui/theme.h"
 
@@ -37,14 +37,14 @@ const QStringList kRowTitles{
 };
 
 // The window over a fresh store, shown offscreen, with links captured instead of opened.
-struct AppFixture {
-    explicit AppFixture(const QString& ui = QStringLiteral("en")) {
+struct WindowFixture {
+    explicit WindowFixture(const QString& ui = QStringLiteral("en")) {
         settings.loadSettings(ui);
         setUrlOpener([this](const QUrl& url) { opened << url; });
         app.resize(1000, 700);
         app.show();
     }
-    ~AppFixture() { setUrlOpener([](const QUrl&) {}); }
+    ~WindowFixture() { setUrlOpener([](const QUrl&) {}); }
 
     Drawer* openDrawer() {
         emit app.shell()->drawerRequested();
@@ -64,9 +64,9 @@ struct AppFixture {
         return bars.isEmpty() ? QString() : bars.last()->text();
     }
 
-    TempStore store;
-    SettingsStore settings{store.storage, notifiers()};
-    LingroveApp app{settings, notifiers(), QString::fromLatin1(kService)};
+    lg::test::AppFixture base{QString::fromLatin1(kService)};
+    SettingsStore& settings = base.services->settings();
+    LingroveApp app{*base.services};
     QList<QUrl> opened;
 };
 
@@ -89,7 +89,7 @@ class DrawerTest : public QObject {
     }
     void opensAndCloses() {
         QFETCH(QString, how);
-        AppFixture f;
+        WindowFixture f;
         QVERIFY(!f.app.drawer());
         QPointer<Drawer> drawer = f.openDrawer();
         QVERIFY(drawer && drawer->isVisible());
@@ -112,7 +112,7 @@ class DrawerTest : public QObject {
     }
 
     void clickInsidePanelKeepsItOpen() {
-        AppFixture f;
+        WindowFixture f;
         QPointer<Drawer> drawer = f.openDrawer();
         QTest::mouseClick(drawer, Qt::LeftButton, {}, QPoint(5, f.app.height() - 5));
         QTest::qWait(300);
@@ -126,7 +126,7 @@ class DrawerTest : public QObject {
     }
     void rowsInOrderAndTranslated() {
         QFETCH(QString, ui);
-        AppFixture f(ui);
+        WindowFixture f(ui);
         Drawer* drawer = f.openDrawer();
         QStringList titles;
         for (DrawerRow* row : drawer->rows())
@@ -160,11 +160,11 @@ class DrawerTest : public QObject {
     }
 
     void themeRowTogglesAndDrawerStays() {
-        AppFixture f;
+        WindowFixture f;
         QPointer<Drawer> drawer = f.openDrawer();
         emit f.row(QStringLiteral("Theme"))->activated();
         QVERIFY(notifiers().light());
-        QCOMPARE(f.store.fileText(QString::fromLatin1(kThemeFile)).trimmed(), QByteArray("\"light\""));
+        QCOMPARE(f.base.fileText(QString::fromLatin1(kThemeFile)).trimmed(), QByteArray("\"light\""));
         QTest::qWait(300);
         QVERIFY(drawer && !drawer->isClosing());
         emit f.row(QStringLiteral("Theme"))->activated();
@@ -185,7 +185,7 @@ class DrawerTest : public QObject {
         QFETCH(QString, row);
         QFETCH(QString, url);
         QFETCH(bool, staysOpen);
-        AppFixture f;
+        WindowFixture f;
         QPointer<Drawer> drawer = f.openDrawer();
         emit f.row(row)->activated();
         QCOMPARE(f.opened, QList<QUrl>{QUrl(url)});
@@ -199,7 +199,7 @@ class DrawerTest : public QObject {
     }
     void pagesNotYetBuiltSaySo() {
         QFETCH(QString, row);
-        AppFixture f;
+        WindowFixture f;
         QPointer<Drawer> drawer = f.openDrawer();
         const int page = f.app.shell()->currentIndex();
         emit f.row(row)->activated();
@@ -210,7 +210,7 @@ class DrawerTest : public QObject {
     }
 
     void shareCopiesTheText() {
-        AppFixture f;
+        WindowFixture f;
         QApplication::clipboard()->clear();
         f.openDrawer();
         emit f.row(QStringLiteral("Share Lingrove"))->activated();
@@ -222,7 +222,7 @@ class DrawerTest : public QObject {
     }
 
     void howItWorksBoxOpensAndCloses() {
-        AppFixture f;
+        WindowFixture f;
         QPointer<Drawer> drawer = f.openDrawer();
         emit f.row(QStringLiteral("How it works"))->activated();
         QTRY_VERIFY(!drawer);
@@ -244,7 +244,7 @@ class DrawerTest : public QObject {
     }
     void featuresPageAndBack() {
         QFETCH(bool, byEscape);
-        AppFixture f(QStringLiteral("pt"));
+        WindowFixture f(QStringLiteral("pt"));
         f.app.shell()->selectPage(4);
         QPointer<Drawer> drawer = f.openDrawer();
         emit f.row(QStringLiteral("What Lingrove does"))->activated();
@@ -267,7 +267,7 @@ class DrawerTest : public QObject {
     }
 
     void featuresPageButtonsOpenLinks() {
-        AppFixture f;
+        WindowFixture f;
         FeaturesPage* page = f.app.openFeatures();
         QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("featuresBot")), Qt::LeftButton);
         QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("featuresWebsite")), Qt::LeftButton);

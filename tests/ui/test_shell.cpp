@@ -6,6 +6,7 @@
 #include "core/l10n/l10n.h"
 #include "data/notifiers.h"
 #include "data/store/settings_store.h"
+#include "support/app_fixture.h"
 #include "support/temp_store.h"
 #include "ui/bottom_sheet.h"
 #include "ui/language_chips.h"
@@ -213,20 +214,19 @@ class ShellTest : public QObject {
     }
 
     void windowReappliesTheThemeOnToggle() {
-        TempStore store;
-        SettingsStore settings(store.storage, notifiers());
-        LingroveApp window(settings, notifiers());
+        lg::test::AppFixture base;
+        LingroveApp window(*base.services);
         QCOMPARE(window.windowTitle(), QStringLiteral("Lingrove"));
         QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(0x0E, 0x1A, 0x14));
-        toggleTheme(store.storage);
+        toggleTheme(base.services->storage());
         QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(0xF4, 0xF8, 0xF4));
         QVERIFY(qApp->styleSheet().contains(QColor(0x1F, 0x9D, 0x58).name()));
     }
 
     void textScaleSettingResizesText() {
-        TempStore store;
-        SettingsStore settings(store.storage, notifiers());
-        LingroveApp window(settings, notifiers());
+        lg::test::AppFixture base;
+        SettingsStore& settings = base.services->settings();
+        LingroveApp window(*base.services);
         const int before = QApplication::font().pixelSize();
         settings.saveSettings(notifiers().settings().copyWith({.textScale = 1.4}));
         QCOMPARE(QApplication::font().pixelSize(), qRound(before * 1.4));

@@ -115,6 +115,8 @@ const char16_t* const kKeys[] = {
     u"Your own words, kept apart from the taught deck and scheduled the same way.",
     u"answered",
     u"days",
+    u"in",
+    u"Refresh",
     u"due now",
     u"not answered yet",
     u"tomorrow",

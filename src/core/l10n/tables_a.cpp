@@ -174,6 +174,8 @@ constexpr Row kRows[] = {
      u"Ваши собственные слова: хранятся отдельно от учебной колоды, а повторяются по тому же расписанию."},
     {u"answered", u"respondido", u"отвечено"},
     {u"days", u"dias", u"дн."},
+    {u"in", u"daqui a", u"через"},
+    {u"Refresh", u"Atualizar", u"Обновить"},
     {u"due now", u"para rever agora", u"пора повторить"},
     {u"not answered yet", u"ainda sem resposta", u"ещё без ответов"},
     {u"tomorrow", u"amanhã", u"завтра"},

@@ -1,0 +1,167 @@
+#include "lexicon_articles.h"
+
+#include "core/text/search_fold.h"
+#include "data/offline/pack_error.h"
+#include "data/offline/pack_reader.h"
+#include "data/offline/search.h"
+
+#include <QJsonArray>
+#include <QLoggingCategory>
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lgLexicon, "lingrove.service.lexicon")
+
+namespace lg::service {
+
+namespace {
+
+constexpr int kMaxMeanings = 8;
+constexpr int kMaxSynonyms = 5;
+
+// Senses are separated by ";" in every meaning field of a pack row.
+QStringList senses(const QString& field) {
+    QStringList out;
+    for (const QString& piece : field.split(u';')) {
+        const QString sense = piece.trimmed();
+        if (!sense.isEmpty() && !out.contains(sense)) out.append(sense);
+    }
+    return out;
+}
+
+QString meaningField(const _Row& row, const QString& ui) {
+    if (ui == u"ru" && !row.ru().value_or(QString()).trimmed().isEmpty()) return *row.ru();
+    if (ui == u"pt" && !row.pt().value_or(QString()).trimmed().isEmpty()) return *row.pt();
+    // "d" stands in for an empty "e"; an English headword may only have its Portuguese meaning.
+    for (const OptText& field : {OptText(row.e()), row.d(), row.pt()})
+        if (field && !field->trimmed().isEmpty()) return *field;
+    return {};
+}
+
+QString senseKey(const _Row& row) {
+    const QStringList all = row.senses();
+    const QString first = all.isEmpty() ? QString() : all.first();
+    if (first.isEmpty()) return {};
+    return first + u'\t' + row.p().value_or(QString());
+}
+
+// Words as they are written (case aside): "avó" and "avô" stay two words.
+QStringList exactWords(const QString& text) {
+    QStringList out;
+    QString word;
+    for (const QChar c : matchKey(text)) {
+        if (c.isLetterOrNumber() || c.category() == QChar::Mark_NonSpacing) {
+            word += c;
+        } else if (!word.isEmpty()) {
+            out.append(word);
+            word.clear();
+        }
+    }
+    if (!word.isEmpty()) out.append(word);
+    return out;
+}
+
+bool holdsInRow(const QStringList& words, const QStringList& phrase) {
+    if (phrase.isEmpty() || phrase.size() > words.size()) return false;
+    for (qsizetype i = 0; i + phrase.size() <= words.size(); ++i)
+        if (std::equal(phrase.begin(), phrase.end(), words.begin() + i)) return true;
+    return false;
+}
+
+} // namespace
+
+QString matchKey(const QString& text) {
+    return text.normalized(QString::NormalizationForm_C).toLower().trimmed();
+}
+
+LexiconArticles::LexiconArticles(QString packsDir, QSet<QString> notSynonyms)
+    : m_dir(std::move(packsDir)), m_notSynonyms(std::move(notSynonyms)) {}
+
+const LexiconArticles::Pack& LexiconArticles::pack(const QString& id) {
+    const auto found = m_packs.find(id);
+    if (found != m_packs.end()) return found->second;
+    Pack& pack = m_packs[id]; // a pack that cannot be read stays empty until the next start
+    const PackContent content = readPackFile(m_dir + u'/' + id + QStringLiteral(".json.gz"));
+    if (content.state != PackState::Read || !content.value.isArray()) {
+        qCWarning(lgLexicon) << "no usable pack" << id << "in" << m_dir;
+        return pack;
+    }
+    try {
+        auto rows = std::make_shared<RowTable>(rowsFromJson(content.value.toArray()));
+        for (quint32 i = 0; i < rows->size(); ++i) {
+            const QString key = senseKey((*rows)[i]);
+            if (!key.isEmpty()) pack.byFirstSense[key].append(i);
+        }
+        pack.rows = std::move(rows);
+    } catch (const PackError& e) {
+        qCWarning(lgLexicon) << "pack" << id << "not read:" << e.message;
+        pack.byFirstSense.clear();
+    }
+    return pack;
+}
+
+QJsonObject LexiconArticles::article(const QString& packId, const QString& word, const QString& ui) {
+    const Pack& p = pack(packId);
+    if (!p.rows) return {};
+    const RowTable& rows = *p.rows;
+    const QString key = matchKey(word);
+
+    // The headword tier of the offline search, narrowed to the spelling asked for.
+    QList<quint32> matched;
+    for (const Candidate& c : rankRows(rows, fold(word))) {
+        if (c.tier != 0) break;
+        if (matchKey(rows[c.index].t()) == key) matched.append(c.index);
+    }
+    if (matched.isEmpty()) return {};
+
+    QJsonArray meanings;
+    QStringList seen;
+    for (const quint32 index : matched) {
+        const _Row& row = rows[index];
+        bool first = true;
+        for (const QString& sense : senses(meaningField(row, ui))) {
+            if (meanings.size() >= kMaxMeanings || seen.contains(sense)) continue;
+            seen.append(sense);
+            QJsonObject meaning{{QStringLiteral("trans"), sense}};
+            // With several rows for one spelling, the part of speech tells them apart.
+            if (first && matched.size() > 1 && row.p()) meaning.insert(QStringLiteral("note"), *row.p());
+            first = false;
+            meanings.append(meaning);
+        }
+    }
+
+    // Other headwords whose first meaning and part of speech are the same as this word's.
+    QJsonArray synonyms;
+    QSet<QString> taken{key};
+    const QString senseOf = senseKey(rows[matched.first()]);
+    QList<quint32> others = senseOf.isEmpty() ? QList<quint32>() : p.byFirstSense.value(senseOf);
+    std::stable_sort(others.begin(), others.end(),
+                     [&rows](quint32 a, quint32 b) { return rows[a].r() < rows[b].r(); });
+    for (const quint32 index : others) {
+        const QString term = rows[index].t().trimmed();
+        const QString termKey = matchKey(term);
+        if (synonyms.size() >= kMaxSynonyms) break;
+        if (term.isEmpty() || taken.contains(termKey) || m_notSynonyms.contains(termKey)) continue;
+        taken.insert(termKey);
+        synonyms.append(term);
+    }
+
+    QJsonObject out;
+    if (!meanings.isEmpty()) out.insert(QStringLiteral("meanings"), meanings);
+    if (!synonyms.isEmpty()) out.insert(QStringLiteral("synonyms"), synonyms);
+    return out;
+}
+
+QJsonArray corpusLines(const ExampleIndex& index, const QString& pair, const QString& word, int limit) {
+    const QStringList phrase = exactWords(word);
+    QJsonArray lines;
+    if (phrase.isEmpty()) return lines;
+    // The index matches without accents; more are asked for so the exact spelling still fills the list.
+    for (const ExamplePair& example : index.search(pair, word, limit * 8)) {
+        if (lines.size() >= limit) break;
+        if (holdsInRow(exactWords(example.src), phrase))
+            lines.append(QJsonObject{{QStringLiteral("t"), example.src}});
+    }
+    return lines;
+}
+
+} // namespace lg::service

@@ -1,0 +1,81 @@
+#include "pages/my_words/my_words_controller.h"
+
+#include "data/api/api_exception.h"
+#include "data/detach.h"
+#include "data/l10n.h"
+#include "data/notifiers.h"
+#include "services/app_services.h"
+
+#include <QPointer>
+
+namespace lg {
+
+using namespace Qt::StringLiterals;
+
+MyWordsController::MyWordsController(AppServices& services, QObject* parent)
+    : QObject(parent), m_services(services) {
+    // The status lines are translated when drawn.
+    connect(&m_services.notifiers(), &Notifiers::settingsChanged, this, &MyWordsController::changed);
+}
+
+QCoro::Task<> MyWordsController::_load() {
+    QPointer<MyWordsController> self(this);
+    AppServices& services = m_services;
+    const int ticket = ++m_loadTicket;
+    const auto current = [&self, ticket] { return self && self->m_loadTicket == ticket; };
+
+    m_state.loading = true;
+    m_state.error.reset();
+    emit changed();
+
+    const QString course = services.settings().settings().primaryCourse();
+    QList<MineCard> cards;
+    std::optional<QString> failure;
+    try {
+        cards = co_await services.api().fetchMine(course);
+    } catch (const ApiException& error) {
+        failure = error.message;
+    }
+    if (!current()) co_return;
+
+    m_state.loading = false;
+    if (failure) {
+        m_state.error = failure;
+    } else {
+        m_state.cards = std::move(cards);
+    }
+    emit changed();
+}
+
+QString MyWordsController::_when(const std::optional<QDateTime>& due) const {
+    return _when(due, m_services.clock()());
+}
+
+QString MyWordsController::_when(const std::optional<QDateTime>& due, const QDateTime& now) {
+    if (!due) return {};
+    // Whole days only, cut toward zero: 36 hours is one day, minus 36 hours is minus one.
+    const qint64 days = now.msecsTo(*due) / (24LL * 60 * 60 * 1000);
+    if (days <= 0) return t(u"due now"_s);
+    if (days == 1) return t(u"tomorrow"_s);
+    if (days < 14) return t(u"in"_s) + u' ' + QString::number(days) + u' ' + t(u"days"_s);
+    const qint64 weeks = qRound64(double(days) / 7.0);
+    return t(u"in"_s) + u' ' + QString::number(weeks) + u' ' + t(u"weeks"_s);
+}
+
+QString MyWordsController::statusLine(const MineCard& card) const {
+    return statusLine(card, m_services.clock()());
+}
+
+QString MyWordsController::statusLine(const MineCard& card, const QDateTime& now) {
+    QString line = card.reps < 1 ? t(u"not answered yet"_s)
+                                 : t(u"answered"_s) + u' ' + QString::number(card.reps) + u"×"_s;
+    const QString when = _when(card.due, now);
+    if (!when.isEmpty()) line += u" · "_s + when;
+    return line;
+}
+
+void MyWordsController::speak(const MineCard& card) {
+    detach(m_services.audio().speak(card.card.term, card.card.course), "speak my word");
+}
+
+} // namespace lg

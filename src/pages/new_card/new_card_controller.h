@@ -1,0 +1,47 @@
+#pragma once
+// A card of the user's own words: the four texts as typed, and sending them once. The page
+// closes on saved(); on failed() it stays with the texts for another try.
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+namespace lg {
+
+class AppServices;
+
+class NewCardController : public QObject {
+    Q_OBJECT
+  public:
+    struct State {
+        QString term;
+        QString meaning;
+        QString example;
+        QString note;
+        bool saving = false;
+    };
+
+    explicit NewCardController(AppServices& services, QObject* parent = nullptr);
+
+    [[nodiscard]] const State& state() const { return m_state; }
+    // The texts as the fields hold them; they are trimmed only when sent.
+    void setTerm(const QString& text) { m_state.term = text; }
+    void setMeaning(const QString& text) { m_state.meaning = text; }
+    void setExample(const QString& text) { m_state.example = text; }
+    void setNote(const QString& text) { m_state.note = text; }
+
+    // Sends the card unless the term or the meaning is blank or a save is already on its way,
+    // then refreshes the cached decks so the card is studied offline too.
+    QCoro::Task<> _save();
+
+  signals:
+    void changed();
+    void saved();
+    void failed(const QString& message);
+
+  private:
+    AppServices& m_services;
+    State m_state;
+};
+
+} // namespace lg

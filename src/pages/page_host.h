@@ -1,0 +1,32 @@
+#pragma once
+// What a page asks of the window around it: other pages opened over the shell (with Back), and
+// the card article sheet. The window implements it; page tests give a recording fake.
+
+#include "core/wire/deck_card.h"
+
+#include <QCoroTask>
+#include <QString>
+
+namespace lg {
+
+// Pages opened over the shell by name.
+namespace routes {
+inline constexpr auto kNews = "news";
+inline constexpr auto kSentences = "sentences";
+inline constexpr auto kPhrasebook = "phrasebook";
+inline constexpr auto kReader = "reader";
+inline constexpr auto kNewCard = "newCard";
+inline constexpr auto kMyWords = "myWords";
+} // namespace routes
+
+class PageHost {
+  public:
+    virtual ~PageHost() = default;
+    // Opens the named page over the shell; completes when it is closed, with true when the page
+    // reports a change the caller should reload for (a saved new card).
+    virtual QCoro::Task<bool> openRoute(QString route) = 0;
+    // Opens the card's article in a sheet.
+    virtual void showEntrySheet(const DeckCard& card) = 0;
+};
+
+} // namespace lg

@@ -1,0 +1,58 @@
+#pragma once
+// The two drawing pieces of a conjugation: the small timeline that places a tense between the
+// far past and the far future, and the framed table of one tense's forms. No behaviour; the
+// entry sheet and the verb pages build them.
+
+#include <QStringList>
+#include <QWidget>
+#include <optional>
+
+namespace lg {
+
+// Where a tense sits on the axis from 0 (far past) to 100 (far future), "now" at 50. Faded
+// tenses are the unreal moods.
+struct TenseSpan {
+    int start;
+    int end;
+    bool faded;
+};
+
+[[nodiscard]] std::optional<TenseSpan> tenseSpan(const QString& key);
+// The full Portuguese name of a tense ("Presente do Indicativo (PI)"); none for an unknown key.
+[[nodiscard]] std::optional<QString> longTenseName(const QString& key);
+// "eu", "tu", "ele/ela", "nós", "eles/elas" by position; empty beyond the fifth.
+[[nodiscard]] QString personName(qsizetype position);
+
+// A strip 300 wide and 26 high: the axis, the tense's bar and the "now" mark. A tense without a
+// place on the axis draws nothing and takes no room.
+class TenseLine : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TenseLine(const QString& key, QWidget* parent = nullptr);
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] const std::optional<TenseSpan>& span() const { return m_span; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    std::optional<TenseSpan> m_span;
+};
+
+// A framed panel: the tense's timeline, its title (the long name, with the Russian name for
+// Russian readers) and one row per form with its person.
+class _ConjTable : public QWidget {
+    Q_OBJECT
+  public:
+    _ConjTable(const QString& key, const QStringList& forms, QWidget* parent = nullptr);
+    [[nodiscard]] const QString& key() const { return m_key; }
+    [[nodiscard]] QString title() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QString m_key;
+};
+
+} // namespace lg

@@ -1,0 +1,247 @@
+#include "ui/entry_controller.h"
+
+#include "data/api/api_exception.h"
+#include "data/detach.h"
+#include "data/l10n.h"
+#include "data/notifiers.h"
+#include "services/app_services.h"
+#include "services/vision/vision.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace lg {
+
+using namespace Qt::StringLiterals;
+
+const QList<TenseGroup>& tenseGroups() {
+    static const QList<TenseGroup> groups{
+        {u"Past"_s, {u"pps"_s, u"imperfeito"_s, u"ppc"_s, u"mais_que_perfeito"_s, u"imperfeito_conj"_s}},
+        {u"Present"_s, {u"presente"_s, u"presente_conj"_s, u"condicional"_s, u"imperativo"_s}},
+        {u"Future"_s, {u"futuro_prox"_s, u"futuro"_s, u"futuro_conj"_s}},
+    };
+    return groups;
+}
+
+QString corpusTagLine(const QString& tag) {
+    QStringList parts;
+    for (const QString& part : tag.split(u',')) {
+        const QString p = part.trimmed();
+        if (p == u"pre-reform")
+            parts.append(t(u"pre-1911 spelling"_s));
+        else if (p == u"br")
+            parts.append(t(u"Brazilian usage"_s));
+        else if (!p.isEmpty())
+            parts.append(p);
+    }
+    return parts.join(u", "_s);
+}
+
+QString conjugationVerb(const QString& term) {
+    QString verb = term.trimmed();
+    if (verb.endsWith(u"-se")) verb.chop(3);
+    return verb.trimmed();
+}
+
+EntryController::EntryController(AppServices& services, DeckCard card, QObject* parent)
+    : QObject(parent), m_services(services), m_card(std::move(card)) {
+    m_picker = [](bool camera) { return pickPhoto(camera); };
+}
+
+QString EntryController::language() const {
+    return m_services.notifiers().settings().ui;
+}
+
+bool EntryController::needsArticle() const {
+    return !m_card.entry || language() == u"ru";
+}
+
+bool EntryController::isVerb() const {
+    return m_card.pos && m_card.pos->toLower().startsWith(u"verb");
+}
+
+void EntryController::start() {
+    if (needsArticle()) detach(loadArticle(), "entry article");
+    m_favourite = m_services.favorites().isFavorite(m_card.id);
+    if (isVerb()) detach(loadConjugation(), "entry conjugation");
+    m_picture = cardImage(m_services.storage(), m_card.id);
+    detach(loadWiki(), "entry encyclopedia");
+    emit changed();
+}
+
+QCoro::Task<> EntryController::loadArticle() {
+    QPointer<EntryController> self(this);
+    const int run = ++m_articleRun;
+    m_loading = true;
+    m_error.reset();
+    emit changed();
+
+    // Articles are written in English unless the reader reads Russian.
+    const QString lang = language() == u"ru" ? u"ru"_s : u"en"_s;
+    const QString id = m_card.id;
+    std::optional<Entry> entry;
+    std::optional<QString> failure;
+    try {
+        entry = co_await m_services.api().fetchEntry(id, lang);
+    } catch (const std::exception& error) {
+        failure = articleFailure(error);
+    }
+    if (!self || run != m_articleRun) co_return;
+    m_loading = false;
+    if (failure) {
+        m_error = failure;
+    } else if (!entry) {
+        m_error = t(u"Nothing to add for this one."_s);
+    } else if (lang != u"ru") {
+        // Only English articles are kept: a Russian one would greet the next English reader.
+        const auto stored = m_services.decks().attachEntry(id, *entry);
+        m_card = stored ? *stored : m_card.withEntry(*entry);
+    } else {
+        m_card = m_card.withEntry(*entry);
+    }
+    emit changed();
+}
+
+QString EntryController::articleFailure(const std::exception& error) {
+    if (const auto* api = dynamic_cast<const ApiException*>(&error)) {
+        if (api->status != 0) return api->message;
+        return t(u"No connection — the article needs one the first time."_s);
+    }
+    return t(u"The server took too long — the article can be retried."_s);
+}
+
+QCoro::Task<> EntryController::loadConjugation() {
+    QPointer<EntryController> self(this);
+    const QString verb = conjugationVerb(m_card.term);
+    if (verb.isEmpty()) co_return;
+    std::optional<Conjugation> result;
+    try {
+        result = co_await m_services.api().fetchConjugation(verb);
+    } catch (const std::exception&) {
+        co_return; // the section falls back to the article's own table
+    }
+    if (!self || !result) co_return;
+    m_conjugation = std::move(result);
+    emit changed();
+}
+
+QCoro::Task<> EntryController::loadWiki() {
+    QPointer<EntryController> self(this);
+    const QString id = m_card.id;
+    std::optional<WikiPair> pair;
+    try {
+        pair = co_await m_services.api().fetchWiki(id);
+    } catch (const std::exception&) {
+    }
+    if (!self) co_return;
+    if (pair) {
+        m_wikiPt = pair->pt;
+        m_wikiEn = pair->en;
+    }
+    m_wikiLoaded = true;
+    emit changed();
+}
+
+void EntryController::toggleFavourite() {
+    m_favourite = m_services.favorites().toggleFavorite(m_card.id);
+    emit changed();
+}
+
+void EntryController::selectTenseGroup(const QString& group) {
+    if (group == m_tenseGroup) return;
+    m_tenseGroup = group;
+    emit changed();
+}
+
+void EntryController::play(bool slow) {
+    if (const auto url = m_card.audioUrl(m_services.serviceUrl()))
+        detach(m_services.audio().playAudio(*url, slow), "entry recording");
+    else
+        detach(m_services.audio().speak(m_card.term, m_card.course, slow), "entry speech");
+}
+
+QCoro::Task<> EntryController::learn() {
+    QPointer<EntryController> self(this);
+    const QString id = m_card.id;
+    QString message;
+    try {
+        const bool added = co_await m_services.api().learnCard(id);
+        message = added ? t(u"Added — it comes back for review"_s) : t(u"Already in your deck"_s);
+    } catch (const ApiException& error) {
+        message = error.message;
+    }
+    if (self) emit notice(message);
+}
+
+QCoro::Task<> EntryController::attachPicture(bool camera) {
+    QPointer<EntryController> self(this);
+    std::optional<QString> picked;
+    try {
+        picked = co_await m_picker(camera);
+    } catch (const PhotoError& error) {
+        if (self) emit notice(t(u"Camera unavailable: "_s) + QString::fromStdString(error.what()));
+        co_return;
+    } catch (const std::exception& error) {
+        if (self) emit notice(t(u"Could not attach: "_s) + QString::fromStdString(error.what()));
+        co_return;
+    }
+    if (!self || !picked) co_return;
+    // A failed copy leaves no picture rather than a stale one.
+    m_picture = saveCardImage(m_services.storage(), m_card.id, *picked);
+    emit changed();
+}
+
+void EntryController::removePicture() {
+    removeCardImage(m_services.storage(), m_card.id);
+    m_picture.reset();
+    emit changed();
+}
+
+QString EntryController::translation() const {
+    if (m_card.course == u"en") return m_card.trans;
+    return gloss(m_card.trans, m_card.transRu);
+}
+
+std::optional<QString> EntryController::secondLine() const {
+    if (m_card.course != u"en") return std::nullopt;
+    return enSecondLine(m_card.transPt, m_card.transRu);
+}
+
+QString EntryController::copyText() const {
+    return m_card.term + u" — "_s + gloss(m_card.trans, m_card.transRu);
+}
+
+QString EntryController::shareText(const QString& productUrl) const {
+    QString text = copyText();
+    if (m_card.exT) text += u'\n' + *m_card.exT;
+    return text + u"\n\n🇵🇹 "_s + productUrl;
+}
+
+QList<QPair<QString, QStringList>> EntryController::conjugationTables() const {
+    const auto hasForms = [](const QStringList& forms) {
+        return std::any_of(forms.begin(), forms.end(),
+                           [](const QString& f) { return !f.trimmed().isEmpty(); });
+    };
+    QList<QPair<QString, QStringList>> tables;
+    if (m_conjugation) {
+        for (const TenseGroup& group : tenseGroups()) {
+            if (group.name != m_tenseGroup) continue;
+            for (const QString& key : group.keys) {
+                for (const auto& [tense, forms] : m_conjugation->tenses) {
+                    if (tense == key && hasForms(forms)) {
+                        tables.append({key, forms});
+                        break;
+                    }
+                }
+            }
+        }
+        return tables;
+    }
+    if (m_card.entry)
+        for (const auto& [tense, forms] : m_card.entry->conjugation)
+            if (hasForms(forms)) tables.append({tense, forms});
+    return tables;
+}
+
+} // namespace lg

@@ -1,0 +1,145 @@
+#include "ui/pack_offer.h"
+
+#include "data/l10n.h"
+#include "data/notifiers.h"
+#include "data/offline/offline_dict.h"
+#include "ui/bottom_sheet.h"
+#include "ui/palette.h"
+#include "ui/sheet_support.h"
+#include "ui/snackbar.h"
+#include "ui/text_scale.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <optional>
+
+namespace lg {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Packs the user turned down in this run; forgotten at the next start.
+QSet<QString>& declinedPacks() {
+    static QSet<QString> declined;
+    return declined;
+}
+
+// Packs whose offer is on screen, so a second occasion does not stack another sheet on it.
+QSet<QString>& openOffers() {
+    static QSet<QString> open;
+    return open;
+}
+
+enum class Answer { None, NotNow, Download };
+
+void styleButtons(QPushButton* notNow, QPushButton* download) {
+    const int fontPx = qRound(14 * uiTextScale());
+    notNow->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1;"
+                                         " padding: 8px 14px; font-size: %2px; }"
+                                         "QPushButton:hover { color: %3; }")
+                              .arg(kMuted().name(), QString::number(fontPx), kText().name()));
+    download->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %1; color: %2;"
+                                           " border-radius: 10px; padding: 8px 20px; font-weight: 600;"
+                                           " font-size: %3px; }")
+                                .arg(kAccent().name(), kBg().name(), QString::number(fontPx)));
+}
+
+} // namespace
+
+void _toast(QWidget* page, const QString& text) {
+    if (!page)
+        return;
+    Snackbar::show(page->window(), text);
+}
+
+QCoro::Task<> offerPack(QWidget* page, AppServices& services, QString packId, QString blurb) {
+    Q_UNUSED(services);
+    QPointer<QWidget> guard(page);
+    OfflineDict& dict = OfflineDict::instance();
+    co_await dict.scan();
+    // A pack on its way down is as good as installed: offering it again would start a second download.
+    if (dict.installed(packId) || dict.downloadProgress().contains(packId) || declinedPacks().contains(packId) ||
+        openOffers().contains(packId))
+        co_return;
+    std::optional<PackInfo> pack;
+    for (const PackInfo& info : dict.packCatalogue())
+        if (info.id == packId)
+            pack = info;
+    if (!pack || !guard)
+        co_return;
+    const QString size = QString::number(pack->megabytes, 'f', 1);
+
+    auto* content = new QWidget;
+    content->setObjectName(u"packOffer"_s);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(4, 0, 4, 4);
+    column->setSpacing(0);
+    auto* title = new SheetLabel(t(pack->title), 17, false, QFont::DemiBold);
+    title->setObjectName(u"packOfferTitle"_s);
+    column->addWidget(title);
+    column->addSpacing(8);
+    auto* blurbLabel = new SheetLabel(blurb, 14, true, QFont::Normal, 140);
+    blurbLabel->setObjectName(u"packOfferBlurb"_s);
+    column->addWidget(blurbLabel);
+    column->addSpacing(8);
+    auto* sizeLine = new SheetLabel(size + u" MB · "_s + t(u"works with no connection afterwards"_s), 12, true);
+    sizeLine->setObjectName(u"packOfferSize"_s);
+    column->addWidget(sizeLine);
+    column->addSpacing(16);
+    // Any height the sheet gives beyond what the text needs goes above the buttons.
+    column->addStretch(1);
+
+    auto* notNow = new QPushButton(t(u"Not now"_s));
+    notNow->setObjectName(u"packOfferNotNow"_s);
+    notNow->setCursor(Qt::PointingHandCursor);
+    auto* download = new QPushButton(t(u"Download"_s));
+    download->setObjectName(u"packOfferDownload"_s);
+    download->setCursor(Qt::PointingHandCursor);
+    styleButtons(notNow, download);
+    QObject::connect(&notifiers(), &Notifiers::themeChanged, download,
+                     [notNow, download] { styleButtons(notNow, download); });
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    buttons->addWidget(notNow);
+    buttons->addWidget(download);
+    column->addLayout(buttons);
+
+    auto* sheet = new BottomSheet(guard->window(), content);
+    // Shared with the buttons: the sheet may outlive this frame by a moment.
+    auto answer = std::make_shared<Answer>(Answer::None);
+    const auto answerWith = [sheet, answer](Answer given) {
+        if (*answer != Answer::None)
+            return;
+        *answer = given;
+        sheet->dismiss();
+    };
+    QObject::connect(notNow, &QPushButton::clicked, sheet, [answerWith] { answerWith(Answer::NotNow); });
+    QObject::connect(download, &QPushButton::clicked, sheet, [answerWith] { answerWith(Answer::Download); });
+
+    openOffers().insert(packId);
+    sheet->open();
+    co_await untilClosed(sheet);
+    openOffers().remove(packId);
+
+    if (*answer != Answer::Download) {
+        // "Not now", or the sheet was dismissed: not again in this run.
+        declinedPacks().insert(packId);
+        co_return;
+    }
+    try {
+        co_await dict.install(packId);
+    } catch (...) {
+        // Not declined: the same occasion may offer it again.
+        if (guard)
+            _toast(guard, t(u"Download failed — check the connection."_s));
+    }
+}
+
+} // namespace lg

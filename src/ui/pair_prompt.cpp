@@ -1,0 +1,285 @@
+#include "ui/pair_prompt.h"
+
+#include "data/api/api_exception.h"
+#include "data/detach.h"
+#include "data/l10n.h"
+#include "data/notifiers.h"
+#include "services/app_services.h"
+#include "ui/flag_rule.h"
+#include "ui/icons.h"
+#include "ui/lingrove_mark.h"
+#include "ui/links_config.h"
+#include "ui/open_link.h"
+#include "ui/pack_offer.h"
+#include "ui/palette.h"
+#include "ui/panel.h"
+#include "ui/sheet_support.h"
+#include "ui/spinner.h"
+#include "ui/text_scale.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+namespace lg {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kMaxPromptWidth = 420;
+constexpr int kMargin = 16;
+constexpr IconGlyph kChatBubble{0xe0cb}; // chat_bubble_outline
+
+// What follows a successful link either way: the account's decks, the counter the pages listen to,
+// and the reminders when the user wants them.
+QCoro::Task<> afterLinked(AppServices& services, QString token) {
+    co_await services.tokens().setDeviceToken(token);
+    co_await services.decks().syncDecks();
+    services.notifiers().bumpPaired();
+    if (services.notifiers().settings().notify) {
+        co_await services.reminders().requestNotificationPermission();
+        co_await services.reminders().rescheduleReminders();
+    }
+}
+
+QString css(const QColor& colour) { return colour.name(QColor::HexArgb); }
+
+} // namespace
+
+// ---- PairPrompt
+
+PairPrompt::PairPrompt(AppServices& services, QWidget* parent) : QWidget(parent), m_services(services) {
+    setObjectName(u"pairPrompt"_s);
+
+    auto* inner = new QWidget;
+    auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(0);
+    column->addWidget(new LingroveMark(88), 0, Qt::AlignHCenter);
+    column->addSpacing(14);
+    m_name = new SheetLabel(t(u"Lingrove"_s), 22, false, QFont::Bold);
+    m_name->setAlignment(Qt::AlignHCenter);
+    column->addWidget(m_name);
+    column->addSpacing(8);
+    column->addWidget(new FlagRule(52, 3), 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    m_text = new SheetLabel({}, 14, true, QFont::Normal, 140);
+    m_text->setAlignment(Qt::AlignHCenter);
+    column->addWidget(m_text);
+    column->addSpacing(22);
+
+    m_start = new QPushButton;
+    m_start->setObjectName(u"pairStart"_s);
+    m_start->setMinimumHeight(50);
+    m_start->setCursor(Qt::PointingHandCursor);
+    auto* inside = new QHBoxLayout(m_start);
+    inside->setContentsMargins(0, 0, 0, 0);
+    m_spinner = new Spinner(20);
+    m_spinner->setObjectName(u"pairStartSpinner"_s);
+    m_spinner->hide();
+    inside->addWidget(m_spinner, 0, Qt::AlignCenter);
+    column->addWidget(m_start);
+    column->addSpacing(10);
+
+    m_code = new QPushButton;
+    m_code->setObjectName(u"pairCode"_s);
+    m_code->setMinimumHeight(48);
+    m_code->setCursor(Qt::PointingHandCursor);
+    column->addWidget(m_code);
+    column->addSpacing(6);
+
+    m_bot = new QPushButton;
+    m_bot->setObjectName(u"pairBot"_s);
+    m_bot->setFlat(true);
+    m_bot->setCursor(Qt::PointingHandCursor);
+    column->addWidget(m_bot, 0, Qt::AlignHCenter);
+    column->addSpacing(8);
+
+    m_note = new SheetLabel({}, 12, true);
+    m_note->setAlignment(Qt::AlignHCenter);
+    column->addWidget(m_note);
+
+    m_panel = new Panel(inner, 24);
+    m_panel->setFixedWidth(kMaxPromptWidth);
+    auto* middle = new QHBoxLayout;
+    middle->addStretch(1);
+    middle->addWidget(m_panel);
+    middle->addStretch(1);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    outer->addStretch(1);
+    outer->addLayout(middle);
+    outer->addStretch(1);
+
+    connect(m_start, &QPushButton::clicked, this, [this] { detach(_startHere(), "start here"); });
+    // The dialog answers for the page around the prompt: once the code is accepted the page swaps
+    // the prompt for its content, and "Paired" should still be seen.
+    connect(m_code, &QPushButton::clicked, this, [this] {
+        QWidget* page = parentWidget() ? parentWidget() : this;
+        detach(showPairDialog(page, m_services), "pairing dialog");
+    });
+    connect(m_bot, &QPushButton::clicked, this, [] { openBot(); });
+    connect(&m_services.notifiers(), &Notifiers::themeChanged, this, &PairPrompt::restyle);
+    connect(&m_services.notifiers(), &Notifiers::settingsChanged, this, &PairPrompt::retranslate);
+
+    retranslate();
+    restyle();
+}
+
+void PairPrompt::resizeEvent(QResizeEvent* event) {
+    // A fixed width lets the wrapped text ask for the height it needs at that width.
+    m_panel->setFixedWidth(std::max(200, std::min(kMaxPromptWidth, width() - 2 * kMargin)));
+    QWidget::resizeEvent(event);
+}
+
+void PairPrompt::retranslate() {
+    m_name->setLabelText(t(u"Lingrove"_s));
+    m_text->setLabelText(
+        t(u"This needs a deck to work with. Start one here, or bring the one you already have in Telegram."_s));
+    m_start->setText(m_busy ? QString() : t(u"Start here"_s));
+    m_start->setAccessibleName(t(u"Start here"_s));
+    m_code->setText(t(u"I have a code from the bot"_s));
+    m_bot->setText(t(u"Open the bot"_s));
+    m_note->setLabelText(t(u"No email, no password, either way."_s));
+}
+
+void PairPrompt::restyle() {
+    // While busy the filled button turns pale so the spinner (drawn in the accent colour) shows on it.
+    m_start->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %1;"
+                                          " border-radius: 12px; font-weight: 600; font-size: %4px; }"
+                                          "QPushButton:disabled { background: %3; border-color: %3; }")
+                               .arg(css(kAccent()), css(kBg()), css(kPanel2()))
+                               .arg(qRound(15 * uiTextScale())));
+    m_code->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1;"
+                                         " border-radius: 12px; font-size: %3px; }"
+                                         "QPushButton:hover { background: %2; }"
+                                         "QPushButton:disabled { color: %4; border-color: %4; }")
+                              .arg(css(kAccent()), css(withAlpha(kAccent(), 0.1)))
+                              .arg(qRound(15 * uiTextScale()))
+                              .arg(css(kBorder())));
+    m_bot->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
+                                        " padding: 6px 12px; font-size: %2px; }"
+                                        "QPushButton:hover { text-decoration: underline; }")
+                             .arg(css(kAccent()))
+                             .arg(qRound(14 * uiTextScale())));
+    m_bot->setIcon(QIcon(iconPixmap(kChatBubble, 18, kAccent(), true, devicePixelRatioF())));
+    m_bot->setIconSize(QSize(18, 18));
+}
+
+void PairPrompt::setBusy(bool busy) {
+    m_busy = busy;
+    m_start->setEnabled(!busy);
+    m_code->setEnabled(!busy);
+    m_start->setText(busy ? QString() : t(u"Start here"_s));
+    m_spinner->setVisible(busy);
+}
+
+QCoro::Task<> PairPrompt::_startHere() {
+    if (m_busy)
+        co_return;
+    // The prompt may be replaced while this runs (the page reloads on the paired counter): only the
+    // services, which outlive every page, are used after a wait.
+    AppServices& services = m_services;
+    QPointer<PairPrompt> self(this);
+    setBusy(true);
+
+    QString message;
+    std::exception_ptr otherError;
+    try {
+        const QStringList courses = services.notifiers().settings().courses;
+        const QString token = co_await services.api().createDevice(courses);
+        co_await afterLinked(services, token);
+        message = t(u"Your deck is ready"_s);
+    } catch (const ApiException& error) {
+        message = error.message;
+    } catch (...) {
+        otherError = std::current_exception();
+    }
+    if (self) {
+        if (!message.isEmpty())
+            _toast(self, message);
+        self->setBusy(false);
+    }
+    if (otherError)
+        std::rethrow_exception(otherError);
+}
+
+// ---- The pairing-code dialog
+
+QCoro::Task<bool> showPairDialog(QWidget* page, AppServices& services) {
+    QPointer<QWidget> guard(page);
+
+    // Parented to the page, so it closes with it; open() keeps the event loop the coroutine runs on.
+    auto* dialog = new QDialog(page);
+    dialog->setObjectName(u"pairDialog"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(t(u"Pairing code"_s));
+    dialog->setModal(true);
+    // A click beside the field takes the focus away from it and nothing else.
+    dialog->setFocusPolicy(Qt::ClickFocus);
+    dialog->setStyleSheet(QStringLiteral("QDialog { background: %1; }").arg(kPanel().name()));
+    dialog->setMinimumWidth(380);
+
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 22, 24, 18);
+    column->setSpacing(12);
+    column->addWidget(new SheetLabel(t(u"Pairing code"_s), 20, false, QFont::Bold));
+    column->addWidget(new SheetLabel(t(u"Send /link to the bot and paste the code it replies with."_s), 14, true,
+                                     QFont::Normal, 140));
+    auto* field = new QLineEdit;
+    field->setObjectName(u"pairDialogCode"_s);
+    // The first eight hexadecimal digits of a code as the bot sends it.
+    field->setPlaceholderText(u"3f9c2a7e-…"_s);
+    field->setClearButtonEnabled(true);
+    column->addWidget(field);
+
+    auto* cancel = new QPushButton(t(u"Cancel"_s));
+    cancel->setObjectName(u"pairDialogCancel"_s);
+    auto* pair = new QPushButton(t(u"Pair"_s));
+    pair->setObjectName(u"pairDialogPair"_s);
+    pair->setProperty("primary", true);
+    // Enter must not submit a half-pasted code: neither button answers to it.
+    for (QPushButton* button : {cancel, pair}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(pair);
+    column->addSpacing(4);
+    column->addLayout(buttons);
+
+    // Read when "Pair" closes the dialog, before it deletes itself.
+    auto code = std::make_shared<QString>();
+    QObject::connect(pair, &QPushButton::clicked, dialog, [dialog, field, code] {
+        *code = field->text().trimmed();
+        dialog->accept();
+    });
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+
+    dialog->open();
+    field->setFocus(Qt::OtherFocusReason);
+    const int result = co_await untilFinished(dialog);
+    if (result != QDialog::Accepted || code->isEmpty())
+        co_return false;
+
+    const QString token = *code;
+    const bool accepted = co_await services.api().checkToken(token);
+    if (accepted)
+        co_await afterLinked(services, token);
+    if (guard)
+        _toast(guard, accepted ? t(u"Paired"_s) : t(u"That code was not accepted — send /link again"_s));
+    co_return bool(accepted);
+}
+
+void openBot() { openExternal(QUrl(QString::fromLatin1(links::kBotUrl))); }
+
+} // namespace lg

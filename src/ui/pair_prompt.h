@@ -1,0 +1,50 @@
+#pragma once
+// Linking this device to an account: the prompt shown in place of a page's content while the
+// device is not linked, the pairing-code dialog and the link to the companion bot.
+
+#include <QCoroTask>
+#include <QWidget>
+
+class QPushButton;
+
+namespace lg {
+
+class AppServices;
+class SheetLabel;
+class Spinner;
+
+class PairPrompt : public QWidget {
+    Q_OBJECT
+  public:
+    explicit PairPrompt(AppServices& services, QWidget* parent = nullptr);
+    [[nodiscard]] bool busy() const { return m_busy; }
+
+    // "Start here": a new account and device on the service.
+    QCoro::Task<> _startHere();
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void setBusy(bool busy);
+    void retranslate();
+    void restyle();
+
+    AppServices& m_services;
+    bool m_busy = false;
+    QWidget* m_panel;
+    SheetLabel* m_name;
+    SheetLabel* m_text;
+    SheetLabel* m_note;
+    QPushButton* m_start;  // "Start here"
+    QPushButton* m_code;   // "I have a code from the bot"
+    QPushButton* m_bot;    // "Open the bot"
+    Spinner* m_spinner;    // in place of the caption of m_start while busy
+};
+
+// Asks for a code from the bot and links the device with it; true when the code was accepted.
+QCoro::Task<bool> showPairDialog(QWidget* page, AppServices& services);
+// Opens the companion bot's chat in the system's handler.
+void openBot();
+
+} // namespace lg

@@ -1,0 +1,100 @@
+#include "ui/route_frame.h"
+
+#include "data/l10n.h"
+#include "data/notifiers.h"
+#include "ui/icons.h"
+#include "ui/palette.h"
+
+#include <QApplication>
+#include <QCoroSignal>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace lg {
+
+RouteFrame::RouteFrame(QWidget* host, QWidget* content) : QWidget(host), m_content(content) {
+    setObjectName(QStringLiteral("routeFrame"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    content->setParent(this);
+    column->addWidget(content);
+    host->installEventFilter(this);
+}
+
+RouteFrame::~RouteFrame() {
+    if (!m_finished) {
+        m_finished = true;
+        emit finished(false);
+    }
+}
+
+void RouteFrame::open() {
+    m_previousFocus = QApplication::focusWidget();
+    setGeometry(parentWidget()->rect());
+    show();
+    raise();
+    m_content->setFocus();
+}
+
+void RouteFrame::finish(bool changed) {
+    if (m_finished) return;
+    m_finished = true;
+    emit finished(changed);
+    if (m_previousFocus) m_previousFocus->setFocus();
+    close();
+}
+
+RouteFrame* RouteFrame::of(QWidget* inside) {
+    for (QWidget* widget = inside; widget; widget = widget->parentWidget())
+        if (auto* frame = qobject_cast<RouteFrame*>(widget)) return frame;
+    return nullptr;
+}
+
+void RouteFrame::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), kBg());
+}
+
+void RouteFrame::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        finish(false);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool RouteFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+QCoro::Task<bool> openRouteFrame(QWidget* host, QWidget* content) {
+    auto* frame = new RouteFrame(host, content);
+    frame->open();
+    // A frame always says it finished, also when it goes with its host.
+    const bool changed = co_await qCoro(frame, &RouteFrame::finished);
+    co_return changed;
+}
+
+QWidget* makeBackButton(QWidget* parent) {
+    auto* back = new QToolButton(parent);
+    back->setObjectName(QStringLiteral("routeBack"));
+    back->setAutoRaise(true);
+    back->setIconSize(QSize(24, 24));
+    back->setToolTip(t(QStringLiteral("Back")));
+    back->setAccessibleName(t(QStringLiteral("Back")));
+    const auto paint = [back] {
+        back->setIcon(QIcon(iconPixmap({0xe5c4}, 24, kText(), true, back->devicePixelRatioF())));
+    };
+    paint();
+    QObject::connect(&notifiers(), &Notifiers::themeChanged, back, paint);
+    QObject::connect(back, &QToolButton::clicked, back, [back] {
+        if (RouteFrame* frame = RouteFrame::of(back)) frame->finish(false);
+    });
+    return back;
+}
+
+} // namespace lg

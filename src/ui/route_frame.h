@@ -1,0 +1,44 @@
+#pragma once
+// A page opened over the whole window, above the shell, until it finishes: Back, Escape, or the
+// page itself reporting a result (a saved new card). The shell stays as it was underneath.
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+namespace lg {
+
+class RouteFrame : public QWidget {
+    Q_OBJECT
+  public:
+    // Covers host and takes content; deletes itself once finished.
+    RouteFrame(QWidget* host, QWidget* content);
+    ~RouteFrame() override;
+    void open();
+    // Closes the page; changed tells the opener to reload.
+    void finish(bool changed = false);
+    [[nodiscard]] QWidget* content() const { return m_content; }
+    // The frame a widget of a route page sits in; null on the shell.
+    static RouteFrame* of(QWidget* inside);
+
+  signals:
+    void finished(bool changed);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QWidget* m_content;
+    QPointer<QWidget> m_previousFocus;
+    bool m_finished = false;
+};
+
+// Opens content over host and completes with the page's result when it closes.
+QCoro::Task<bool> openRouteFrame(QWidget* host, QWidget* content);
+
+// A round back arrow that finishes the route it sits in (without a change).
+QWidget* makeBackButton(QWidget* parent);
+
+} // namespace lg

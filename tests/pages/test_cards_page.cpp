@@ -1,0 +1,228 @@
+// The Cards page on an offscreen screen: what it shows for each state, and the pointer and
+// keyboard paths through one card.
+
+#include "data/notifiers.h"
+#include "pages/cards/cards_page.h"
+#include "pages/cards/cards_widgets.h"
+#include "pages/page_host.h"
+#include "services/app_services.h"
+#include "support/await.h"
+#include "support/scripted_server.h"
+#include "support/temp_store.h"
+#include "ui/pair_prompt.h"
+
+#include <QAbstractButton>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace lg;
+using namespace lg::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class SilentOutput final : public AudioOutput {
+  public:
+    using AudioOutput::AudioOutput;
+    void stop() override {}
+    bool play(const QString&, double) override { return true; }
+};
+
+class QuietCenter final : public NotificationCenter {
+  public:
+    bool available() override { return true; }
+    void show(const ReminderNote&) override {}
+};
+
+class FakeHost final : public PageHost {
+  public:
+    QCoro::Task<bool> openRoute(QString route) override {
+        routes.append(route);
+        co_return false;
+    }
+    void showEntrySheet(const DeckCard& card) override { entries.append(card.id); }
+    QStringList routes;
+    QStringList entries;
+};
+
+QJsonObject cardJson(const QString& id, const QString& trans) {
+    return QJsonObject{{u"id"_s, id}, {u"term"_s, u"t_"_s + id}, {u"trans"_s, trans}, {u"pos"_s, u"noun"_s}};
+}
+
+struct Fixture {
+    explicit Fixture(bool linked, Settings::Changes changes = {}) {
+        server.listen();
+        AppServicesConfig config;
+        config.serviceUrl = server.baseUrl();
+        config.dataDir = dir.path();
+        config.secure = std::make_unique<FakeSecureStore>();
+        config.audioOutput = [](QObject* parent) { return new SilentOutput(parent); };
+        config.notificationCenter = &center;
+        services = std::make_unique<AppServices>(std::move(config), notifiers());
+        services->settings().saveSettings(Settings{}.copyWith(changes));
+        if (linked) runTask(services->tokens().setDeviceToken(u"tok"_s));
+        server.setHandler([this](const RecordedRequest& r) {
+            if (r.path.startsWith("/api/next")) {
+                ++served;
+                const QJsonObject body{{u"card"_s, cardJson(u"c%1"_s.arg(served), u"house"_s)}};
+                return ScriptedReply::json(200, QJsonDocument(body).toJson(QJsonDocument::Compact));
+            }
+            if (r.path.startsWith("/api/progress")) return ScriptedReply::json(200, R"({"answers":9})");
+            return ScriptedReply::json(200, R"({})");
+        });
+        QList<DeckCard> deck;
+        for (int i = 1; i <= 6; ++i)
+            deck.append(*DeckCard::fromJson(cardJson(u"d%1"_s.arg(i), u"meaning %1"_s.arg(i))));
+        services->decks().saveDeck(u"pt"_s, deck);
+        page = std::make_unique<CardsPage>(*services, host, nullptr, 5u);
+        page->resize(760, 700);
+        page->show();
+    }
+
+    // A shown widget of the current drawing (earlier drawings wait hidden for deletion).
+    template <typename T = QWidget> T* shown(const QString& name) const {
+        for (T* w : page->findChildren<T*>(name))
+            if (w->isVisibleTo(page.get())) return w;
+        return nullptr;
+    }
+    QStringList answers() const {
+        QStringList out;
+        for (const RecordedRequest& r : server.requests())
+            if (r.path.startsWith("/api/answer"))
+                out.append(QString::number(QJsonDocument::fromJson(r.body).object().value(u"grade").toInt()));
+        return out;
+    }
+
+    QTemporaryDir dir;
+    QuietCenter center;
+    ScriptedServer server;
+    FakeHost host;
+    std::unique_ptr<AppServices> services;
+    std::unique_ptr<CardsPage> page;
+    int served = 0;
+};
+
+} // namespace
+
+class CardsPageTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() { notifiers().setSettings(Settings{}); }
+
+    void anUnlinkedDeviceSeesOnlyThePairingPrompt() {
+        Fixture f(false);
+        QTRY_VERIFY(f.shown<PairPrompt>(u"pairPrompt"_s));
+        QVERIFY(!f.shown(u"promptPanel"_s));
+        QVERIFY(!f.shown(u"cardsSpinner"_s));
+    }
+
+    void flipByPointer() {
+        Fixture f(true, {.quizMode = false});
+        QTRY_VERIFY(f.shown(u"showAnswer"_s));
+        QVERIFY(!f.shown(u"resultPanel"_s));
+        QVERIFY(!f.shown(u"nextBar"_s));
+        QCOMPARE(f.shown<QLabel>(u"promptText"_s)->text().isEmpty(), false);
+
+        QTest::mouseClick(f.shown<QAbstractButton>(u"showAnswer"_s), Qt::LeftButton);
+        QVERIFY(f.shown(u"resultPanel"_s));
+        QVERIFY(f.shown(u"nextButton"_s));
+        QVERIFY(!f.shown(u"moreButton"_s)); // the card carries no article
+        for (const QString& grade : {u"again"_s, u"hard"_s, u"good"_s, u"easy"_s})
+            QVERIFY2(f.shown(u"grade_"_s + grade), qPrintable(grade));
+
+        QTest::mouseClick(f.shown<QAbstractButton>(u"grade_easy"_s), Qt::LeftButton);
+        QVERIFY(!f.shown(u"grade_easy"_s));
+        QVERIFY(f.shown(u"resultPanel"_s));
+        QTRY_COMPARE(f.answers(), QStringList{u"4"_s});
+
+        QTest::mouseClick(f.shown<QAbstractButton>(u"nextButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(f.served, 2);
+        QTRY_VERIFY(f.shown(u"showAnswer"_s));
+        QCOMPARE(f.answers().size(), 1);
+    }
+
+    void flipByKeyboard() {
+        Fixture f(true, {.quizMode = false});
+        QVERIFY(QTest::qWaitForWindowActive(f.page.get()));
+        QTRY_VERIFY(f.shown(u"showAnswer"_s));
+        // Grades mean nothing before the answer shows.
+        QTest::keyClick(f.page.get(), Qt::Key_3);
+        QTest::keyClick(f.page.get(), Qt::Key_Space);
+        QVERIFY(f.shown(u"resultPanel"_s));
+        QTest::keyClick(f.page.get(), Qt::Key_2);
+        QVERIFY(!f.shown(u"grade_hard"_s));
+        // A second key for the same card sends nothing more.
+        QTest::keyClick(f.page.get(), Qt::Key_4);
+        QTRY_COMPARE(f.answers(), QStringList{u"2"_s});
+        QTest::keyClick(f.page.get(), Qt::Key_Return);
+        QTRY_COMPARE(f.served, 2);
+        QTRY_VERIFY(f.shown(u"showAnswer"_s));
+        QCOMPARE(f.answers(), QStringList{u"2"_s});
+    }
+
+    void multipleChoiceByKeyboard() {
+        Fixture f(true);
+        QVERIFY(QTest::qWaitForWindowActive(f.page.get()));
+        QTRY_VERIFY(f.shown(u"option_3"_s));
+        QVERIFY(!f.shown(u"showAnswer"_s));
+        // Space is for flipping only.
+        QTest::keyClick(f.page.get(), Qt::Key_Space);
+        QVERIFY(!f.shown(u"resultPanel"_s));
+
+        const auto* picked = f.shown<OptionTile>(u"option_1"_s);
+        const bool right = picked->text() == u"house"_s;
+        QTest::keyClick(f.page.get(), Qt::Key_2);
+        QVERIFY(f.shown(u"resultPanel"_s));
+        QTRY_COMPARE(f.answers(), QStringList{right ? u"3"_s : u"1"_s});
+        // Taps are over: one tile is right, the picked one wrong unless it was right, the rest dim.
+        int rights = 0, wrongs = 0, dims = 0;
+        for (int i = 0; i < 4; ++i) {
+            const auto* tile = f.shown<OptionTile>(u"option_%1"_s.arg(i));
+            QVERIFY(!tile->isEnabled());
+            rights += tile->state() == _OptionState::right;
+            wrongs += tile->state() == _OptionState::wrong;
+            dims += tile->state() == _OptionState::dim;
+        }
+        QCOMPARE(rights, 1);
+        QCOMPARE(wrongs, right ? 0 : 1);
+        QCOMPARE(dims, right ? 3 : 2);
+        QCOMPARE(f.shown<OptionTile>(u"option_1"_s)->state(), right ? _OptionState::right : _OptionState::wrong);
+    }
+
+    void aNarrowPageFitsItsWidth() {
+        Fixture f(true, {.courses = QStringList{u"pt"_s, u"en"_s}});
+        QTRY_VERIFY(f.shown(u"option_0"_s));
+        for (const int width : {760, 400}) {
+            f.page->resize(width, 700);
+            auto* list = f.shown<QScrollArea>(u"cardsList"_s);
+            QVERIFY(list);
+            // Nothing is cut off at the right edge: the list never scrolls sideways.
+            QVERIFY2(list->widget()->minimumSizeHint().width() <= list->viewport()->width(),
+                     qPrintable(QString::number(width)));
+            QVERIFY(f.shown(u"courseChip_en"_s));
+        }
+    }
+
+    void theStripOpensPagesAndTheSetSheet() {
+        Fixture f(true, {.courses = QStringList{u"pt"_s, u"en"_s}});
+        QTRY_VERIFY(f.shown(u"promptPanel"_s));
+        QVERIFY(f.shown(u"courseChip_pt"_s) && f.shown(u"courseChip_en"_s));
+        QTest::mouseClick(f.shown<QAbstractButton>(u"lane_reader"_s), Qt::LeftButton);
+        QCOMPARE(f.host.routes, QStringList{u"reader"_s});
+
+        QTest::mouseClick(f.shown<QAbstractButton>(u"setChip"_s), Qt::LeftButton);
+        auto* verbos = f.page->findChild<QAbstractButton*>(u"set_verbos"_s);
+        QVERIFY(verbos);
+        QTest::mouseClick(verbos, Qt::LeftButton);
+        QTRY_COMPARE(f.services->settings().settings().studySet, std::optional(u"verbos"_s));
+        QTRY_VERIFY(f.server.requests().last().path.endsWith("&unit=verbos"));
+    }
+};
+
+QTEST_MAIN(CardsPageTest)
+#include "test_cards_page.moc"

@@ -1,0 +1,215 @@
+// The My words page: the due texts and status lines, loading the list from the service with its
+// empty and error states, and what a row does when pressed.
+
+#include "data/notifiers.h"
+#include "pages/my_words/my_words_controller.h"
+#include "pages/my_words/my_words_page.h"
+#include "pages/page_host.h"
+#include "support/app_fixture.h"
+#include "support/await.h"
+
+#include <QAbstractButton>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QTcpServer>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace lg;
+using namespace lg::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class FakeHost final : public PageHost {
+  public:
+    QCoro::Task<bool> openRoute(QString route) override {
+        routes.append(route);
+        co_return false;
+    }
+    void showEntrySheet(const DeckCard& card) override { entries.append(card.id); }
+    QStringList routes;
+    QStringList entries;
+};
+
+// Mid-January, away from any daylight-saving change.
+const QDateTime kNow(QDate(2027, 1, 14), QTime(12, 0), Qt::UTC);
+
+QString deadAddress() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return u"http://127.0.0.1:%1"_s.arg(port);
+}
+
+QByteArray mineReply(const QJsonArray& cards) {
+    return QJsonDocument(QJsonObject{{u"cards"_s, cards}}).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject mineJson(const QString& id, const QString& term, int reps, const QString& course = u"pt"_s) {
+    return QJsonObject{{u"id"_s, id}, {u"term"_s, term}, {u"trans"_s, u"meaning of "_s + term},
+                       {u"course"_s, course}, {u"reps"_s, reps}};
+}
+
+struct Linked : AppFixture {
+    explicit Linked(QString url = {}) : AppFixture(std::move(url)) {
+        runTask(services->tokens().setDeviceToken(u"tok"_s));
+    }
+};
+
+} // namespace
+
+class MyWordsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() { notifiers().setSettings(Settings{}); }
+
+    void dueTexts_data() {
+        QTest::addColumn<qint64>("secondsAhead");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("portuguese");
+        const qint64 h = 3600;
+        const qint64 d = 24 * h;
+        QTest::newRow("overdue") << -3 * d << u"due now"_s << u"para rever agora"_s;
+        QTest::newRow("later today") << 23 * h << u"due now"_s << u"para rever agora"_s;
+        QTest::newRow("36 hours") << 36 * h << u"tomorrow"_s << u"amanhã"_s;
+        QTest::newRow("2 days") << 2 * d << u"in 2 days"_s << u"daqui a 2 dias"_s;
+        QTest::newRow("13 days") << 13 * d + 5 * h << u"in 13 days"_s << u"daqui a 13 dias"_s;
+        QTest::newRow("14 days") << 14 * d << u"in 2 weeks"_s << u"daqui a 2 semanas"_s;
+        QTest::newRow("17 days") << 17 * d << u"in 2 weeks"_s << u"daqui a 2 semanas"_s;
+        QTest::newRow("25 days") << 25 * d << u"in 4 weeks"_s << u"daqui a 4 semanas"_s;
+    }
+    void dueTexts() {
+        QFETCH(qint64, secondsAhead);
+        QFETCH(QString, english);
+        QFETCH(QString, portuguese);
+        const QDateTime due = kNow.addSecs(secondsAhead);
+        QCOMPARE(MyWordsController::_when(due, kNow), english);
+        notifiers().setSettings(Settings{}.copyWith({.ui = u"pt"_s}));
+        QCOMPARE(MyWordsController::_when(due, kNow), portuguese);
+        QCOMPARE(MyWordsController::_when(std::nullopt, kNow), QString());
+    }
+
+    void statusLines_data() {
+        QTest::addColumn<int>("reps");
+        QTest::addColumn<qint64>("daysAhead"); // negative: no due date
+        QTest::addColumn<QString>("line");
+        QTest::newRow("new, no due") << 0 << qint64(-1) << u"not answered yet"_s;
+        QTest::newRow("new, due") << 0 << qint64(0) << u"not answered yet · due now"_s;
+        QTest::newRow("three answers, no due") << 3 << qint64(-1) << u"answered 3×"_s;
+        QTest::newRow("two answers, later") << 2 << qint64(17) << u"answered 2× · in 2 weeks"_s;
+    }
+    void statusLines() {
+        QFETCH(int, reps);
+        QFETCH(qint64, daysAhead);
+        QFETCH(QString, line);
+        MineCard card;
+        card.reps = reps;
+        if (daysAhead >= 0) card.due = kNow.addDays(daysAhead);
+        QCOMPARE(MyWordsController::statusLine(card, kNow), line);
+    }
+
+    void loadsThePrimaryCoursesCards() {
+        Linked f;
+        f.services->settings().saveSettings(Settings{}.copyWith({.courses = QStringList{u"en"_s, u"pt"_s}}));
+        QJsonObject due = mineJson(u"m1"_s, u"o empreiteiro"_s, 3);
+        due.insert(u"due"_s, u"2027-01-20T10:00:00Z"_s);
+        f.server.enqueue(ScriptedReply::json(200, mineReply(QJsonArray{due, mineJson(u"m2"_s, u"a obra"_s, 0)})));
+
+        MyWordsController controller(*f.services);
+        QSignalSpy changes(&controller, &MyWordsController::changed);
+        QVERIFY(runTask(controller.initState()).ok());
+
+        const auto& s = controller.state();
+        QVERIFY(!s.loading);
+        QVERIFY(!s.error);
+        QCOMPARE(s.cards.size(), 2);
+        QCOMPARE(s.cards[0].card.term, u"o empreiteiro"_s);
+        QCOMPARE(s.cards[0].reps, 3);
+        QVERIFY(s.cards[0].due.has_value());
+        QVERIFY(changes.size() >= 2); // the spinner, then the list
+        const RecordedRequest request = f.server.requests().value(0);
+        QCOMPARE(request.path, QByteArray("/api/mine?course=en"));
+        QCOMPARE(request.header("x-device-token"), QByteArray("tok"));
+    }
+
+    void failuresShowTheServiceMessage_data() {
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("expected"); // empty: any message
+        QTest::newRow("not linked") << false << true << 200 << u"Not paired — send /link to the bot"_s;
+        QTest::newRow("refused") << true << true << 403 << u"device unknown"_s;
+        QTest::newRow("server error") << true << true << 500 << u"database down"_s;
+        QTest::newRow("no connection") << true << false << 200 << QString();
+    }
+    void failuresShowTheServiceMessage() {
+        QFETCH(bool, linked);
+        QFETCH(bool, reachable);
+        QFETCH(int, status);
+        QFETCH(QString, expected);
+        AppFixture f(reachable ? QString() : deadAddress());
+        if (linked) runTask(f.services->tokens().setDeviceToken(u"tok"_s));
+        f.server.setFallback(ScriptedReply::json(status, "{\"error\":\"" + expected.toUtf8() + "\"}"));
+
+        MyWordsController controller(*f.services);
+        QVERIFY(runTask(controller._load()).ok());
+        QVERIFY(!controller.state().loading);
+        QVERIFY(controller.state().error.has_value());
+        if (expected.isEmpty()) {
+            QVERIFY(controller.state().error->startsWith(u"No connection"_s));
+        } else {
+            QCOMPARE(*controller.state().error, expected);
+        }
+        QVERIFY(controller.state().cards.isEmpty());
+    }
+
+    // The page draws each state; a row opens the article, its speaker says the word in the card's course.
+    void thePageShowsEachState() {
+        Linked f;
+        FakeHost host;
+        f.server.enqueue(ScriptedReply::json(200, mineReply(QJsonArray{})));
+        MyWordsPage page(*f.services, host);
+        page.resize(760, 600);
+        page.show();
+        QTRY_VERIFY(page.findChild<QLabel*>(u"myWordsEmpty"_s));
+        QCOMPARE(page.findChild<QLabel*>(u"myWordsCount"_s)->text(), u"0"_s);
+
+        // Refresh (F5) after the service has an error to give.
+        f.server.enqueue(ScriptedReply::json(500, "{\"error\":\"database down\"}"));
+        page.setFocus();
+        QTest::keyClick(&page, Qt::Key_F5);
+        QTRY_VERIFY(page.findChild<QLabel*>(u"myWordsError"_s));
+        QVERIFY(page.findChild<QLabel*>(u"myWordsError"_s)->text().contains(u"database down"_s));
+
+        f.server.enqueue(
+            ScriptedReply::json(200, mineReply(QJsonArray{mineJson(u"m1"_s, u"o empreiteiro"_s, 1),
+                                                          mineJson(u"m2"_s, u"the builder"_s, 0, u"en"_s)})));
+        f.server.setFallback(ScriptedReply::json(200, "ID3-not-really-mp3"));
+        QTest::mouseClick(page.findChild<QToolButton*>(u"myWordsRefresh"_s), Qt::LeftButton);
+        QTRY_VERIFY(page.findChild<QAbstractButton*>(u"mineRow_m2"_s));
+        QCOMPARE(page.findChild<QLabel*>(u"myWordsCount"_s)->text(), u"2"_s);
+
+        auto* row = page.findChild<QAbstractButton*>(u"mineRow_m2"_s);
+        QCOMPARE(row->findChild<QLabel*>(u"mineStatus"_s)->text(), u"not answered yet"_s);
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
+        QCOMPARE(host.entries, QStringList{u"m2"_s});
+
+        const int before = f.server.requestCount();
+        QTest::mouseClick(row->findChild<QToolButton*>(u"mineSpeak"_s), Qt::LeftButton);
+        QVERIFY(f.server.waitForRequests(before + 1, 5000));
+        const RecordedRequest speech = f.server.requests().last();
+        QCOMPARE(speech.path, QByteArray("/api/tts"));
+        const QJsonObject body = QJsonDocument::fromJson(speech.body).object();
+        QCOMPARE(body.value(u"text"_s).toString(), u"the builder"_s);
+        QCOMPARE(body.value(u"course"_s).toString(), u"en"_s);
+        QCOMPARE(host.entries.size(), 1); // the speaker is not a press on the row
+    }
+};
+
+QTEST_MAIN(MyWordsTest)
+#include "test_my_words.moc"

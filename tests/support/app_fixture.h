@@ -1,0 +1,73 @@
+#pragma once
+// One run's services over a temporary directory, pointed at a scripted server, with device
+// layers that never touch the machine: no sound, no keychain, no desktop notifications.
+
+#include "data/notifiers.h"
+#include "services/app_services.h"
+#include "support/scripted_server.h"
+#include "support/temp_store.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace lg::test {
+
+class FakeAudioOutput final : public AudioOutput {
+  public:
+    using AudioOutput::AudioOutput;
+    void stop() override { ++stops; }
+    bool play(const QString& source, double rate) override {
+        played.append(source);
+        rates.append(rate);
+        return true;
+    }
+    QStringList played;
+    QList<double> rates;
+    int stops = 0;
+};
+
+class FakeNotificationCenter final : public NotificationCenter {
+  public:
+    bool available() override { return true; }
+    void show(const ReminderNote& note) override { shown.append(note); }
+    QList<ReminderNote> shown;
+};
+
+struct AppFixture {
+    // Without a URL the services point at the fixture's own scripted server.
+    explicit AppFixture(QString serviceUrl = {}) {
+        server.listen();
+        AppServicesConfig config;
+        config.serviceUrl = serviceUrl.isEmpty() ? server.baseUrl() : serviceUrl;
+        config.dataDir = dir.path();
+        auto secureStore = std::make_unique<FakeSecureStore>();
+        secure = secureStore.get();
+        config.secure = std::move(secureStore);
+        config.audioOutput = [this](QObject* parent) {
+            audio = new FakeAudioOutput(parent);
+            return audio;
+        };
+        config.audio.cacheDir = dir.filePath(QStringLiteral("cache"));
+        config.notificationCenter = &center;
+        config.zoneId = QByteArrayLiteral("Europe/Lisbon");
+        services = std::make_unique<AppServices>(std::move(config), notifiers());
+    }
+
+    [[nodiscard]] QString path(const QString& name) const { return dir.filePath(name); }
+    // Raw content of a file of the storage directory; empty when it does not exist.
+    [[nodiscard]] QByteArray fileText(const QString& name) const {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    ScriptedServer server;
+    QTemporaryDir dir;
+    FakeNotificationCenter center;
+    FakeSecureStore* secure = nullptr; // owned by the services
+    FakeAudioOutput* audio = nullptr;  // made on first use
+    std::unique_ptr<AppServices> services;
+};
+
+} // namespace lg::test
