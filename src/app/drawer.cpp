@@ -1,9 +1,12 @@
 #include "app/drawer.h"
 
+#include "pages/page_host.h"
+
 #include "core/l10n/l10n.h"
 #include "data/l10n.h"
 #include "data/notifiers.h"
 #include "data/store/settings_store.h"
+#include "pages/page_host.h"
 #include "ui/flag_rule.h"
 #include "ui/lingrove_mark.h"
 #include "ui/links_config.h"
@@ -211,16 +214,21 @@ QWidget* Drawer::buildContent(const PackCatalogue& catalogue) {
     addRow(column, {0xf0dc}, QStringLiteral("Privacy"), QStringLiteral("What is stored, and where"),
            [page] { openExternal(page(links::kPrivacyPath)); });
     column->addWidget(new Divider(24));
-    // These pages are not built yet: say so rather than do nothing.
-    const auto soon = [this] { closeThen([this] { comingSoon(); }); };
-    addRow(column, {0xeb81}, QStringLiteral("Island news"), QStringLiteral("Today in Madeira, at your level"), soon);
+    // Pages over the shell go through the window, which knows which of them exist.
+    const auto route = [this](const char* name) {
+        return [this, name] { closeThen([this, name] { emit routeRequested(QString::fromLatin1(name)); }); };
+    };
+    addRow(column, {0xeb81}, QStringLiteral("Island news"), QStringLiteral("Today in Madeira, at your level"),
+           route(routes::kNews));
     addRow(column, {0xf1a9}, QStringLiteral("Starting level"),
-           QStringLiteral("Already speak some? Start at A2, B1 or B2"), soon);
+           QStringLiteral("Already speak some? Start at A2, B1 or B2"),
+           [this] { closeThen([this] { emit startLevelRequested(); }); });
     addRow(column, {0xe867}, QStringLiteral("My words"), QStringLiteral("Everything you added, and when it comes back"),
-           soon);
-    addRow(column, {0xe148}, QStringLiteral("New card"), QStringLiteral("Your own word, your own translation"), soon);
+           route(routes::kMyWords));
+    addRow(column, {0xe148}, QStringLiteral("New card"), QStringLiteral("Your own word, your own translation"),
+           route(routes::kNewCard));
     addRow(column, {0xef42}, QStringLiteral("Reader"), QStringLiteral("Paste a real text, see what you already know"),
-           soon);
+           route(routes::kReader));
     addRow(column, {0xe0f0}, QStringLiteral("How it works"), QStringLiteral("Spacing, pairing, offline"),
            [this] { closeThen([this] { lg::showHowItWorks(parentWidget()); }); });
     addRow(column, {0xe1ae}, QStringLiteral("Theme"), QStringLiteral("Switch between dark and light"),
@@ -306,7 +314,6 @@ void Drawer::closeThen(std::function<void()> then) {
     if (host) host->setFocus();
 }
 
-void Drawer::comingSoon() { Snackbar::show(parentWidget(), t(QStringLiteral("Coming soon"))); }
 
 void Drawer::paintEvent(QPaintEvent*) {
     QPainter painter(this);

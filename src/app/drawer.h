@@ -81,6 +81,9 @@ class Drawer : public ScrimOverlay {
 
   signals:
     void featuresRequested();
+    // A page over the shell by its route name.
+    void routeRequested(const QString& name);
+    void startLevelRequested();
     void dismissed();
 
   protected:
@@ -91,7 +94,6 @@ class Drawer : public ScrimOverlay {
     DrawerRow* addRow(QVBoxLayout* column, IconGlyph icon, const QString& title, const QString& subtitle,
                       std::function<void()> action, bool translateSubtitle = true);
     void closeThen(std::function<void()> then);
-    void comingSoon();
     void place() override;
     [[nodiscard]] int panelWidth() const;
 

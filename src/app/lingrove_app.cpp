@@ -11,6 +11,7 @@
 #include "pages/new_card/new_card_page.h"
 #include "pages/sentences/sentences_page.h"
 #include "ui/entry_sheet.h"
+#include "ui/level_sheet.h"
 #include "data/l10n.h"
 #include "data/offline/offline_dict.h"
 #include "data/notifiers.h"
@@ -126,6 +127,9 @@ Drawer* LingroveApp::openDrawer() {
     if (m_drawer && !m_drawer->isClosing()) return m_drawer;
     m_drawer = new Drawer(this, m_settings, m_notifiers, m_serviceUrl, OfflineDict::instance().packCatalogue());
     connect(m_drawer, &Drawer::featuresRequested, this, &LingroveApp::openFeatures);
+    connect(m_drawer, &Drawer::routeRequested, this, [this](const QString& name) { detach(openRoute(name), "route"); });
+    connect(m_drawer, &Drawer::startLevelRequested, this,
+            [this] { detach(pickStartLevel(this, m_services), "starting level"); });
     m_drawer->open();
     return m_drawer;
 }

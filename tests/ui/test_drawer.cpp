@@ -9,6 +9,7 @@
 #include "data/offline/offline_dict.h"
 #include "data/store/settings_store.h"
 #include "support/app_fixture.h"
+#include "ui/route_frame.h"
 #include "ui/snackbar.h"
 #include "ui/theme.h"
 
@@ -23,6 +24,8 @@
 
 using namespace lg;
 using namespace lg::test;
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -194,7 +197,7 @@ class DrawerTest : public QObject {
 
     void pagesNotYetBuiltSaySo_data() {
         QTest::addColumn<QString>("row");
-        for (const char* row : {"Island news", "Starting level", "My words", "New card", "Reader"})
+        for (const char* row : {"Island news", "Reader"})
             QTest::newRow(row) << QString::fromLatin1(row);
     }
     void pagesNotYetBuiltSaySo() {
@@ -207,6 +210,27 @@ class DrawerTest : public QObject {
         QTRY_VERIFY(!drawer);
         QCOMPARE(f.app.shell()->currentIndex(), page);
         QVERIFY(f.opened.isEmpty());
+    }
+
+    void pageRowsOpenTheirPageOverTheShell_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("my words") << u"My words"_s << u"myWordsPage"_s;
+        QTest::newRow("new card") << u"New card"_s << u"newCardPage"_s;
+    }
+    void pageRowsOpenTheirPageOverTheShell() {
+        QFETCH(QString, row);
+        QFETCH(QString, page);
+        WindowFixture f;
+        QPointer<Drawer> drawer = f.openDrawer();
+        emit f.row(row)->activated();
+        QTRY_VERIFY(!drawer);
+        RouteFrame* frame = nullptr;
+        QTRY_VERIFY((frame = f.app.findChild<RouteFrame*>()) != nullptr);
+        QCOMPARE(frame->content()->objectName(), page);
+        QVERIFY(frame->isVisible());
+        frame->finish(false);
+        QTRY_VERIFY(!f.app.findChild<RouteFrame*>());
     }
 
     void shareCopiesTheText() {
