@@ -157,8 +157,6 @@ void EntryController::selectTenseGroup(const QString& group) {
 void EntryController::play(bool slow) {
     if (const auto url = m_card.audioUrl(m_services.serviceUrl()))
         detach(m_services.audio().playAudio(*url, slow), "entry recording");
-    else
-        detach(m_services.audio().speak(m_card.term, m_card.course, slow), "entry speech");
 }
 
 QCoro::Task<> EntryController::learn() {

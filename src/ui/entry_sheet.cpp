@@ -224,12 +224,15 @@ class EntryView : public QWidget {
         term->setTextInteractionFlags(Qt::TextSelectableByMouse);
         row->addWidget(term, 1);
 
-        m_speaker = new SpeakerButton(36);
-        m_speaker->setObjectName(u"speakerButton"_s);
-        m_speaker->setToolTip(t(u"Listen (hold for slow)"_s));
-        connect(m_speaker, &SpeakerButton::tapped, m_controller, [c = m_controller] { c->play(false); });
-        connect(m_speaker, &SpeakerButton::held, m_controller, [c = m_controller] { c->play(true); });
-        row->addWidget(m_speaker, 0, Qt::AlignTop);
+        // Only a card with a recording has something to play here.
+        if (card.audioUrl(m_services.serviceUrl())) {
+            m_speaker = new SpeakerButton(36);
+            m_speaker->setObjectName(u"speakerButton"_s);
+            m_speaker->setToolTip(t(u"Listen (hold for slow)"_s));
+            connect(m_speaker, &SpeakerButton::tapped, m_controller, [c = m_controller] { c->play(false); });
+            connect(m_speaker, &SpeakerButton::held, m_controller, [c = m_controller] { c->play(true); });
+            row->addWidget(m_speaker, 0, Qt::AlignTop);
+        }
 
         m_star = iconButton(u"starButton"_s, t(u"Save for later"_s));
         connect(m_star, &QToolButton::clicked, m_controller, [c = m_controller] { c->toggleFavourite(); });
@@ -259,7 +262,7 @@ class EntryView : public QWidget {
         m_star->setProperty("favourite", m_controller->favourite());
         setGlyph(m_copy, kCopy, kMuted());
         setGlyph(m_share, kShare, kMuted());
-        m_speaker->update();
+        if (m_speaker) m_speaker->update();
     }
 
     void rebuild() {

@@ -52,4 +52,8 @@ QColor withAlpha(QColor colour, double opacity) {
     return colour;
 }
 
+QString cssColour(const QColor& colour) {
+    return colour.name(colour.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb);
+}
+
 } // namespace lg

@@ -3,6 +3,7 @@
 // them repaints in the other scheme after a switch.
 
 #include <QColor>
+#include <QString>
 
 namespace lg {
 
@@ -21,5 +22,8 @@ namespace lg {
 
 // The colour at the given opacity (0..1).
 [[nodiscard]] QColor withAlpha(QColor colour, double opacity);
+
+// The colour as a style sheet writes it: "#rrggbb", or "#aarrggbb" when it is translucent.
+[[nodiscard]] QString cssColour(const QColor& colour);
 
 } // namespace lg

@@ -33,10 +33,6 @@ void toggleTheme(Storage& storage) {
 
 namespace {
 
-QString css(const QColor& colour) {
-    return colour.name(colour.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb);
-}
-
 QPalette buildPalette() {
     // Fusion's own palette is the starting point; everything we care about is overridden.
     QPalette p = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
@@ -104,16 +100,16 @@ QCheckBox, QRadioButton { color: @text; spacing: 8px; }
 QFrame[divider="true"] { background: @border; border: none; }
 )");
     const std::pair<const char*, QString> values[] = {
-        {"@panel2", css(kPanel2())},
-        {"@panel", css(kPanel())},
-        {"@bg", css(kBg())},
-        {"@border", css(kBorder())},
-        {"@text", css(kText())},
-        {"@muted", css(kMuted())},
-        {"@accent2", css(kAccent2())},
-        {"@accent", css(kAccent())},
-        {"@red", css(kRed())},
-        {"@tint", css(withAlpha(kAccent(), 0.14))},
+        {"@panel2", cssColour(kPanel2())},
+        {"@panel", cssColour(kPanel())},
+        {"@bg", cssColour(kBg())},
+        {"@border", cssColour(kBorder())},
+        {"@text", cssColour(kText())},
+        {"@muted", cssColour(kMuted())},
+        {"@accent2", cssColour(kAccent2())},
+        {"@accent", cssColour(kAccent())},
+        {"@red", cssColour(kRed())},
+        {"@tint", cssColour(withAlpha(kAccent(), 0.14))},
         {"@body", px(14)},
     };
     // Longer names first, so "@panel" never eats the start of "@panel2".

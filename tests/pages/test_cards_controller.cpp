@@ -3,17 +3,13 @@
 
 #include "data/notifiers.h"
 #include "pages/cards/cards_controller.h"
-#include "services/app_services.h"
+#include "support/app_fixture.h"
 #include "support/await.h"
-#include "support/scripted_server.h"
-#include "support/temp_store.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace lg;
@@ -21,19 +17,6 @@ using namespace lg::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class SilentOutput final : public AudioOutput {
-  public:
-    using AudioOutput::AudioOutput;
-    void stop() override {}
-    bool play(const QString&, double) override { return true; }
-};
-
-class QuietCenter final : public NotificationCenter {
-  public:
-    bool available() override { return true; }
-    void show(const ReminderNote&) override {}
-};
 
 QJsonObject cardJson(const QString& id, const QString& trans, const QString& unit = u"casa"_s) {
     return QJsonObject{{u"id"_s, id}, {u"term"_s, u"t_"_s + id}, {u"trans"_s, trans}, {u"unit"_s, unit}};
@@ -46,15 +29,6 @@ QList<DeckCard> deckOf(int count) {
     return cards;
 }
 
-// An address where nothing listens: every request fails at once, like no connection.
-QString deadAddress() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return u"http://127.0.0.1:%1"_s.arg(port);
-}
-
 QCoro::Task<> countCall(int* counter) {
     ++*counter;
     co_return;
@@ -64,24 +38,16 @@ QCoro::Task<std::optional<int>> levelResult(std::optional<int> known) {
     co_return known;
 }
 
-// Two presses before the first answer has reached the service.
-QCoro::Task<> twice(QCoro::Task<> first, QCoro::Task<> second) {
-    co_await first;
-    co_await second;
-}
+// Notifiers of the test's own, made before the services that use them and gone after them.
+struct OwnNotifiers {
+    Notifiers notifiers;
+};
 
 // The program's services over a temporary directory and a scripted service. The service answers
 // by path; each status can be changed per test.
-struct Fixture {
-    explicit Fixture(bool linked = true, std::optional<QString> baseUrl = std::nullopt) {
-        server.listen();
-        AppServicesConfig config;
-        config.serviceUrl = baseUrl.value_or(server.baseUrl());
-        config.dataDir = dir.path();
-        config.secure = std::make_unique<FakeSecureStore>();
-        config.audioOutput = [](QObject* parent) { return new SilentOutput(parent); };
-        config.notificationCenter = &center;
-        services = std::make_unique<AppServices>(std::move(config), notifiers);
+struct Fixture : OwnNotifiers, AppFixture {
+    explicit Fixture(bool linked = true, std::optional<QString> baseUrl = std::nullopt)
+        : AppFixture(baseUrl.value_or(QString()), notifiers) {
         if (linked) runTask(services->tokens().setDeviceToken(u"tok"_s));
         server.setHandler([this](const RecordedRequest& r) { return reply(r); });
         controller = std::make_unique<CardsController>(*services, 7u);
@@ -114,8 +80,7 @@ struct Fixture {
         return out;
     }
     QJsonObject storedSettings() const {
-        QFile file(dir.filePath(u"lg_settings.json"_s));
-        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+        return QJsonDocument::fromJson(fileText(u"lg_settings.json"_s)).object();
     }
     const CardsController::State& state() const { return controller->state(); }
     void setSettings(const Settings::Changes& changes) {
@@ -126,11 +91,6 @@ struct Fixture {
         return QTest::qWaitFor([&] { return seen(prefix).size() >= count; }, 5000);
     }
 
-    QTemporaryDir dir;
-    Notifiers notifiers;
-    QuietCenter center;
-    ScriptedServer server;
-    std::unique_ptr<AppServices> services;
     std::unique_ptr<CardsController> controller;
     int reschedules = 0;
 

@@ -4,11 +4,9 @@
 #include "data/notifiers.h"
 #include "pages/cards/cards_page.h"
 #include "pages/cards/cards_widgets.h"
-#include "pages/page_host.h"
-#include "services/app_services.h"
+#include "support/app_fixture.h"
 #include "support/await.h"
-#include "support/scripted_server.h"
-#include "support/temp_store.h"
+#include "support/fake_page_host.h"
 #include "ui/pair_prompt.h"
 
 #include <QAbstractButton>
@@ -16,7 +14,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QScrollArea>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace lg;
@@ -25,44 +22,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class SilentOutput final : public AudioOutput {
-  public:
-    using AudioOutput::AudioOutput;
-    void stop() override {}
-    bool play(const QString&, double) override { return true; }
-};
-
-class QuietCenter final : public NotificationCenter {
-  public:
-    bool available() override { return true; }
-    void show(const ReminderNote&) override {}
-};
-
-class FakeHost final : public PageHost {
-  public:
-    QCoro::Task<bool> openRoute(QString route) override {
-        routes.append(route);
-        co_return false;
-    }
-    void showEntrySheet(const DeckCard& card) override { entries.append(card.id); }
-    QStringList routes;
-    QStringList entries;
-};
-
 QJsonObject cardJson(const QString& id, const QString& trans) {
     return QJsonObject{{u"id"_s, id}, {u"term"_s, u"t_"_s + id}, {u"trans"_s, trans}, {u"pos"_s, u"noun"_s}};
 }
 
-struct Fixture {
+struct Fixture : AppFixture {
     explicit Fixture(bool linked, Settings::Changes changes = {}) {
-        server.listen();
-        AppServicesConfig config;
-        config.serviceUrl = server.baseUrl();
-        config.dataDir = dir.path();
-        config.secure = std::make_unique<FakeSecureStore>();
-        config.audioOutput = [](QObject* parent) { return new SilentOutput(parent); };
-        config.notificationCenter = &center;
-        services = std::make_unique<AppServices>(std::move(config), notifiers());
         services->settings().saveSettings(Settings{}.copyWith(changes));
         if (linked) runTask(services->tokens().setDeviceToken(u"tok"_s));
         server.setHandler([this](const RecordedRequest& r) {
@@ -97,11 +62,7 @@ struct Fixture {
         return out;
     }
 
-    QTemporaryDir dir;
-    QuietCenter center;
-    ScriptedServer server;
-    FakeHost host;
-    std::unique_ptr<AppServices> services;
+    FakePageHost host;
     std::unique_ptr<CardsPage> page;
     int served = 0;
 };

@@ -4,16 +4,15 @@
 #include "data/notifiers.h"
 #include "pages/my_words/my_words_controller.h"
 #include "pages/my_words/my_words_page.h"
-#include "pages/page_host.h"
 #include "support/app_fixture.h"
 #include "support/await.h"
+#include "support/fake_page_host.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QTcpServer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -23,27 +22,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class FakeHost final : public PageHost {
-  public:
-    QCoro::Task<bool> openRoute(QString route) override {
-        routes.append(route);
-        co_return false;
-    }
-    void showEntrySheet(const DeckCard& card) override { entries.append(card.id); }
-    QStringList routes;
-    QStringList entries;
-};
-
 // Mid-January, away from any daylight-saving change.
 const QDateTime kNow(QDate(2027, 1, 14), QTime(12, 0), Qt::UTC);
-
-QString deadAddress() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return u"http://127.0.0.1:%1"_s.arg(port);
-}
 
 QByteArray mineReply(const QJsonArray& cards) {
     return QJsonDocument(QJsonObject{{u"cards"_s, cards}}).toJson(QJsonDocument::Compact);
@@ -171,7 +151,7 @@ class MyWordsTest : public QObject {
     // The page draws each state; a row opens the article, its speaker says the word in the card's course.
     void thePageShowsEachState() {
         Linked f;
-        FakeHost host;
+        FakePageHost host;
         f.server.enqueue(ScriptedReply::json(200, mineReply(QJsonArray{})));
         MyWordsPage page(*f.services, host);
         page.resize(760, 600);

@@ -4,9 +4,9 @@
 #include "data/notifiers.h"
 #include "pages/new_card/new_card_controller.h"
 #include "pages/new_card/new_card_page.h"
-#include "pages/page_host.h"
 #include "support/app_fixture.h"
 #include "support/await.h"
+#include "support/fake_page_host.h"
 #include "ui/route_frame.h"
 #include "ui/snackbar.h"
 
@@ -22,12 +22,6 @@ using namespace lg::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class FakeHost final : public PageHost {
-  public:
-    QCoro::Task<bool> openRoute(QString) override { co_return false; }
-    void showEntrySheet(const DeckCard&) override {}
-};
 
 struct Linked : AppFixture {
     Linked() {
@@ -53,11 +47,6 @@ struct Linked : AppFixture {
     int addStatus = 200;
     int addDelayMs = 0;
 };
-
-QCoro::Task<> twice(QCoro::Task<> first, QCoro::Task<> second) {
-    co_await first;
-    co_await second;
-}
 
 } // namespace
 
@@ -158,7 +147,7 @@ class NewCardTest : public QObject {
     void thePageClosesWithAChangeAfterOneSend() {
         Linked f;
         f.addDelayMs = 300;
-        FakeHost host;
+        FakePageHost host;
         QWidget window;
         window.resize(760, 700);
         window.show();

@@ -2,11 +2,11 @@
 // right and wrong answers, refilling from the service and its failures, and the keyboard path.
 
 #include "data/notifiers.h"
-#include "pages/page_host.h"
 #include "pages/sentences/sentences_controller.h"
 #include "pages/sentences/sentences_page.h"
 #include "support/app_fixture.h"
 #include "support/await.h"
+#include "support/fake_page_host.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
-#include <QTcpServer>
 #include <QtTest>
 
 using namespace lg;
@@ -23,20 +22,6 @@ using namespace lg::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class FakeHost final : public PageHost {
-  public:
-    QCoro::Task<bool> openRoute(QString) override { co_return false; }
-    void showEntrySheet(const DeckCard&) override {}
-};
-
-QString deadAddress() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return u"http://127.0.0.1:%1"_s.arg(port);
-}
 
 QString blanks(int n) {
     return QString(n, QChar(SentencesController::kBlank));
@@ -216,7 +201,7 @@ class SentencesTest : public QObject {
 
     void enterChecksOnceAndTheButtonMovesOn() {
         Drill f({examplesReply({{u"Eu bebo."_s, u"I drink."_s}, {u"Na mercearia."_s, u"At the grocer's."_s}})});
-        FakeHost host;
+        FakePageHost host;
         SentencesPage page(*f.services, host, nullptr, 1u);
         page.resize(760, 600);
         page.show();

@@ -4,6 +4,7 @@
 
 #include "data/notifiers.h"
 #include "services/app_services.h"
+#include "support/fake_devices.h"
 #include "support/scripted_server.h"
 #include "support/temp_store.h"
 
@@ -14,30 +15,10 @@
 
 namespace lg::test {
 
-class FakeAudioOutput final : public AudioOutput {
-  public:
-    using AudioOutput::AudioOutput;
-    void stop() override { ++stops; }
-    bool play(const QString& source, double rate) override {
-        played.append(source);
-        rates.append(rate);
-        return true;
-    }
-    QStringList played;
-    QList<double> rates;
-    int stops = 0;
-};
-
-class FakeNotificationCenter final : public NotificationCenter {
-  public:
-    bool available() override { return true; }
-    void show(const ReminderNote& note) override { shown.append(note); }
-    QList<ReminderNote> shown;
-};
-
 struct AppFixture {
-    // Without a URL the services point at the fixture's own scripted server.
-    explicit AppFixture(QString serviceUrl = {}) {
+    // Without a URL the services point at the fixture's own scripted server. A test that keeps its
+    // own notifiers (so no signal reaches another test) passes them; they must outlive the fixture.
+    explicit AppFixture(QString serviceUrl = {}, Notifiers& notes = notifiers()) {
         server.listen();
         AppServicesConfig config;
         config.serviceUrl = serviceUrl.isEmpty() ? server.baseUrl() : serviceUrl;
@@ -52,7 +33,7 @@ struct AppFixture {
         config.audio.cacheDir = dir.filePath(QStringLiteral("cache"));
         config.notificationCenter = &center;
         config.zoneId = QByteArrayLiteral("Europe/Lisbon");
-        services = std::make_unique<AppServices>(std::move(config), notifiers());
+        services = std::make_unique<AppServices>(std::move(config), notes);
     }
 
     [[nodiscard]] QString path(const QString& name) const { return dir.filePath(name); }

@@ -97,4 +97,10 @@ inline Outcome<std::monostate> runTask(QCoro::Task<void> task, int timeoutMs = 1
     return detail::run<std::monostate>(std::move(task), timeoutMs);
 }
 
+// Awaits two tasks in turn: two presses before the first one's work has finished.
+inline QCoro::Task<> twice(QCoro::Task<> first, QCoro::Task<> second) {
+    co_await first;
+    co_await second;
+}
+
 } // namespace lg::test

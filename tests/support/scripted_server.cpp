@@ -351,4 +351,12 @@ void ScriptedServer::pump(const std::shared_ptr<Connection>& c) {
     answerNext(c);
 }
 
+QString deadAddress() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
 } // namespace lg::test

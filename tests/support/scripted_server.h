@@ -83,4 +83,7 @@ class ScriptedServer : public QObject {
     ScriptedReply m_fallback;
 };
 
+// A base address on loopback where nothing listens: every request fails at once, like no connection.
+QString deadAddress();
+
 } // namespace lg::test

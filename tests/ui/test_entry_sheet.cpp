@@ -404,18 +404,11 @@ class EntrySheetTest : public QObject {
         QCOMPARE(visibleChild<QPushButton>(u"addPicture"_s) != nullptr, !cards.isEmpty());
     }
 
-    // A tap plays at normal speed and a held press slowly; a card without a recording is spoken.
-    void speakerTapAndHold_data() {
-        QTest::addColumn<bool>("recording");
-        QTest::addColumn<QByteArray>("source");
-        QTest::newRow("recording") << true << QByteArray("/lingrove/audio/casa.mp3");
-        QTest::newRow("speech") << false << QByteArray("/api/tts");
-    }
+    // A tap plays the recording at normal speed and a held press slowly; a card without a recording
+    // has no speaker at all.
     void speakerTapAndHold() {
-        QFETCH(bool, recording);
-        QFETCH(QByteArray, source);
         DeckCard card = makeCard(u"c1"_s, u"casa"_s, true);
-        if (recording) card.audio = u"casa.mp3"_s;
+        card.audio = u"casa.mp3"_s;
         auto* controller = open(card);
         QTRY_VERIFY(settled(controller));
         auto* speaker = visibleChild<SpeakerButton>(u"speakerButton"_s);
@@ -429,7 +422,13 @@ class EntrySheetTest : public QObject {
         QTRY_COMPARE(app->audio->rates.size(), 2);
         QTest::qWait(30);
         QCOMPARE(app->audio->rates, (QList<double>{1.0, 0.65}));
-        QVERIFY(!requestPaths(source).isEmpty());
+        QVERIFY(!requestPaths("/lingrove/audio/casa.mp3").isEmpty());
+    }
+
+    void cardWithoutRecordingHasNoSpeaker() {
+        auto* controller = open(makeCard(u"c1"_s, u"casa"_s, true));
+        QTRY_VERIFY(settled(controller));
+        QVERIFY(!visibleChild<SpeakerButton>(u"speakerButton"_s));
     }
 
     // The star shows the stored state at opening and toggles it by card id.

@@ -4,6 +4,7 @@
 #include "data/offline/offline_dict.h"
 #include "services/app_services.h"
 #include "support/await.h"
+#include "support/fake_devices.h"
 #include "support/scripted_server.h"
 #include "support/temp_store.h"
 #include "ui/bottom_sheet.h"
@@ -25,19 +26,6 @@ using namespace lg;
 using namespace lg::test;
 
 namespace {
-
-class SilentOutput final : public AudioOutput {
-  public:
-    using AudioOutput::AudioOutput;
-    void stop() override {}
-    bool play(const QString&, double) override { return false; }
-};
-
-class QuietCenter final : public NotificationCenter {
-  public:
-    bool available() override { return false; }
-    void show(const ReminderNote&) override {}
-};
 
 const QByteArray kLevels = "{\"levels\":["
                            "{\"key\":\"a2\",\"label\":\"A2\",\"hint\":\"Simple conversations\",\"upTo\":0},"
@@ -83,7 +71,8 @@ class LevelSheetTest : public QObject {
         config.serviceUrl = server.baseUrl();
         config.dataDir = store.dir.path();
         config.secure = std::make_unique<FakeSecureStore>();
-        config.audioOutput = [](QObject* parent) { return new SilentOutput(parent); };
+        config.audioOutput = [](QObject* parent) { return new FakeAudioOutput(parent); };
+        center.canShow = false;
         config.notificationCenter = &center;
         services = std::make_unique<AppServices>(std::move(config), notifiers());
         services->settings().loadSettings(QStringLiteral("en"));
@@ -265,7 +254,7 @@ class LevelSheetTest : public QObject {
 
     ScriptedServer server;
     TempStore store;
-    QuietCenter center;
+    FakeNotificationCenter center;
     std::unique_ptr<AppServices> services;
     QWidget window;
 };

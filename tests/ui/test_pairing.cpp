@@ -2,10 +2,8 @@
 // service, with the stores in a temporary directory.
 
 #include "data/notifiers.h"
-#include "services/app_services.h"
+#include "support/app_fixture.h"
 #include "support/await.h"
-#include "support/scripted_server.h"
-#include "support/temp_store.h"
 #include "ui/open_link.h"
 #include "ui/pair_prompt.h"
 #include "ui/snackbar.h"
@@ -28,29 +26,10 @@ constexpr auto kGoodCode = "3f9c2a7e-5b1d-4c8e-9a0f-1234567890ab";
 // Nothing listens here: every request fails at once as "no connection".
 constexpr auto kNowhere = "http://127.0.0.1:1";
 
-class CountingCenter final : public NotificationCenter {
-  public:
-    bool available() override {
-        ++asked;
-        return true;
-    }
-    void show(const ReminderNote&) override { ++shown; }
-    int asked = 0;
-    int shown = 0;
-};
-
-class SilentOutput final : public AudioOutput {
-  public:
-    using AudioOutput::AudioOutput;
-    void stop() override {}
-    bool play(const QString&, double) override { return false; }
-};
-
 // The services of one run over a temporary directory, talking to a scripted service that accepts
 // exactly kGoodCode and creates devices with the token "tok-new".
-struct Harness {
-    explicit Harness(bool notify = true, const QString& url = {}) {
-        server.listen();
+struct Harness : AppFixture {
+    explicit Harness(bool notify = true, const QString& url = {}) : AppFixture(url) {
         server.setHandler([](const RecordedRequest& request) {
             if (request.path == "/api/device")
                 return ScriptedReply::json(200, "{\"token\":\"tok-new\"}");
@@ -59,15 +38,6 @@ struct Harness {
                                                                       : ScriptedReply::json(401, "{}");
             return ScriptedReply::json(200, "{}");
         });
-        AppServicesConfig config;
-        config.serviceUrl = url.isEmpty() ? server.baseUrl() : url;
-        config.dataDir = store.dir.path();
-        auto fakeSecure = std::make_unique<FakeSecureStore>();
-        secure = fakeSecure.get();
-        config.secure = std::move(fakeSecure);
-        config.audioOutput = [](QObject* parent) { return new SilentOutput(parent); };
-        config.notificationCenter = &center;
-        services = std::make_unique<AppServices>(std::move(config), notifiers());
         services->settings().loadSettings(QStringLiteral("en"));
         Settings::Changes changes;
         changes.notify = notify;
@@ -90,11 +60,6 @@ struct Harness {
         return count;
     }
 
-    ScriptedServer server;
-    TempStore store;
-    CountingCenter center;
-    FakeSecureStore* secure = nullptr;
-    std::unique_ptr<AppServices> services;
     QWidget page;
     int pairedBefore = 0;
 };
@@ -283,7 +248,7 @@ class PairingTest : public QObject {
         QVERIFY(outcome.ok() && *outcome.value);
         QCOMPARE(h.storedToken(), QString::fromLatin1(kGoodCode));
         QCOMPARE(h.center.asked > 0, notify);
-        QCOMPARE(h.center.shown, 0);
+        QVERIFY(h.center.shown.isEmpty());
     }
 
     void openBotOpensTheBotChat() {

@@ -10,7 +10,6 @@
 #include "support/temp_store.h"
 
 #include <QJsonDocument>
-#include <QTcpServer>
 #include <QtTest>
 
 using namespace lg;
@@ -71,15 +70,6 @@ PendingAnswer answer(const QString& id, int grade = 3) {
 
 QString cardOf(const RecordedRequest& r) {
     return QJsonDocument::fromJson(r.body).object().value("card_id").toString();
-}
-
-// An address where nothing listens: every request fails before a reply, like no connection.
-QString deadAddress() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return u"http://127.0.0.1:%1"_s.arg(port);
 }
 
 QCoro::Task<int> flushTwice(AnswerQueue& queue) {

@@ -4,6 +4,7 @@
 #include "services/audio/audio.h"
 #include "services/audio/qt_audio_output.h"
 #include "support/await.h"
+#include "support/fake_devices.h"
 #include "support/scripted_server.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,36 +21,6 @@ using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class FakeAudioOutput : public AudioOutput {
-  public:
-    using AudioOutput::AudioOutput;
-    void stop() override { ++stops; }
-    bool play(const QString& source, double rate) override {
-        plays.append({source, rate});
-        return true;
-    }
-    bool configure(QString* error) override {
-        if (refusal.isEmpty())
-            return true;
-        *error = refusal;
-        return false;
-    }
-    void finish() { emit finished(); }
-
-    QList<QPair<QString, double>> plays;
-    int stops = 0;
-    QString refusal;
-};
-
-// A base address where nothing listens.
-QString deadBase() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return u"http://127.0.0.1:%1"_s.arg(port);
-}
 
 QByteArray readFile(const QString& path) {
     QFile file(path);
@@ -105,7 +75,9 @@ struct Fixture {
         });
     }
     // The player is made on first use, so there is none before the first sound.
-    qsizetype plays() const { return out ? out->plays.size() : 0; }
+    qsizetype plays() const { return out ? out->played.size() : 0; }
+    // The source and rate of the latest sound.
+    QPair<QString, double> lastPlay() const { return {out->played.last(), out->rates.last()}; }
     QString recording(const QString& tail) const { return base + u"/lingrove/audio/"_s + tail; }
     QString cached(const QString& name) const { return cache + u'/' + name; }
     QStringList requestedPaths() const {
@@ -152,7 +124,7 @@ class AudioTest : public QObject {
         const QString ptFile = f.cached(ttsFile(text, u"pt"_s));
         QVERIFY(QFileInfo(ptFile).fileName().startsWith(u"audio_tts_pt_"_s));
         QCOMPARE(readFile(ptFile), "MP3" + request.body);
-        QCOMPARE(f.out->plays.last(), qMakePair(ptFile, 1.0));
+        QCOMPARE(f.lastPlay(), qMakePair(ptFile, 1.0));
 
         // Another course is another voice: its own request and file.
         QCOMPARE(runTask(f.audio->speak(text, u"en"_s)).value, true);
@@ -164,8 +136,8 @@ class AudioTest : public QObject {
         // Heard once, it plays again without the service, slowly when asked.
         f.server.reset();
         QCOMPARE(runTask(f.audio->speak(text, u"pt"_s, true)).value, true);
-        QCOMPARE(f.out->plays.last(), qMakePair(ptFile, Audio::kSlowRate));
-        QCOMPARE(f.out->plays.size(), 3);
+        QCOMPARE(f.lastPlay(), qMakePair(ptFile, Audio::kSlowRate));
+        QCOMPARE(f.out->played.size(), 3);
         QCOMPARE(f.out->stops, 3); // every new sound cuts off the one before
     }
 
@@ -208,7 +180,7 @@ class AudioTest : public QObject {
             f.server.reset();
 
         QCOMPARE(runTask(f.audio->speak(u"Olá"_s, u"pt"_s)).value, false);
-        QVERIFY(!f.out || f.out->plays.isEmpty());
+        QVERIFY(!f.out || f.out->played.isEmpty());
         QVERIFY(!QFileInfo(f.cached(ttsFile(u"Olá"_s, u"pt"_s))).exists());
     }
 
@@ -227,11 +199,11 @@ class AudioTest : public QObject {
         QCOMPARE(runTask(f.audio->playAudio(f.recording(tail))).value, true);
         const QString file = f.cached(fileName);
         QCOMPARE(readFile(file), QByteArray("ID3 recording"));
-        QCOMPARE(f.out->plays.last(), qMakePair(file, 1.0));
+        QCOMPARE(f.lastPlay(), qMakePair(file, 1.0));
 
         f.server.reset();
         QCOMPARE(runTask(f.audio->playAudio(f.recording(tail), true)).value, true);
-        QCOMPARE(f.out->plays.last(), qMakePair(file, Audio::kSlowRate));
+        QCOMPARE(f.lastPlay(), qMakePair(file, Audio::kSlowRate));
     }
 
     void emptyCacheFileIsFetchedAgain() {
@@ -264,7 +236,7 @@ class AudioTest : public QObject {
             f.server.reset();
 
         QCOMPARE(runTask(f.audio->playAudio(url)).value, false);
-        QVERIFY(!f.out || f.out->plays.isEmpty());
+        QVERIFY(!f.out || f.out->played.isEmpty());
         QVERIFY(!QFileInfo(f.cached(u"audio_casa.mp3"_s)).exists());
     }
 
@@ -277,7 +249,7 @@ class AudioTest : public QObject {
         const QString url = f.recording(u"casa.mp3"_s);
 
         QCOMPARE(runTask(f.audio->playAudio(url)).value, true);
-        QCOMPARE(f.out->plays.last(), qMakePair(url, 1.0));
+        QCOMPARE(f.lastPlay(), qMakePair(url, 1.0));
     }
 
     void splitLong_data() {
@@ -334,7 +306,7 @@ class AudioTest : public QObject {
         f.out->finish();
         const auto done = runTask(std::move(reading), 5000);
         QVERIFY(done.ok());
-        QCOMPARE(f.out->plays.size(), 2);
+        QCOMPARE(f.out->played.size(), 2);
 
         QStringList spoken;
         for (const RecordedRequest& r : f.server->requests()) {
@@ -343,7 +315,7 @@ class AudioTest : public QObject {
             spoken.append(body.value("text").toString());
         }
         QCOMPARE(spoken, (QStringList{s1, s2, s3}));
-        QCOMPARE(f.out->plays.at(1).first, f.cached(ttsFile(s2, u"pt"_s)));
+        QCOMPARE(f.out->played.at(1), f.cached(ttsFile(s2, u"pt"_s)));
     }
 
     void speakLongMovesOnWhenAnotherSoundEnds() {
@@ -356,7 +328,7 @@ class AudioTest : public QObject {
         QTRY_COMPARE(f.plays(), 1);
         // A word tapped meanwhile cuts the piece off; its end lets the reading go on.
         QCOMPARE(runTask(f.audio->playAudio(f.recording(u"casa.mp3"_s))).value, true);
-        QCOMPARE(f.out->plays.size(), 2);
+        QCOMPARE(f.out->played.size(), 2);
         f.out->finish();
         QTRY_COMPARE(f.plays(), 3);
         f.out->finish();
@@ -395,7 +367,7 @@ class AudioTest : public QObject {
             reply.never = r.path.endsWith("slow.mp3");
             return reply;
         });
-        const QString dead = deadBase();
+        const QString dead = deadAddress();
         QStringList urls;
         for (const QString& tail : tails)
             urls.append(tail.startsWith(u"dead/"_s) ? dead + u'/' + tail.mid(5) : f.recording(tail));

@@ -7,6 +7,7 @@
 #include "data/store/due_schedule.h"
 #include "services/notify/reminders.h"
 #include "support/await.h"
+#include "support/fake_devices.h"
 #include "support/temp_store.h"
 
 #include <QElapsedTimer>
@@ -35,16 +36,6 @@ QStringList wallTimes(const QList<QDateTime>& times) {
         out.append(t.toString(u"d HH:mm"_s));
     return out;
 }
-
-class FakeCenter final : public NotificationCenter {
-  public:
-    bool available() override { return canShow; }
-    void show(const ReminderNote& note) override { shown.append(note); }
-    void click(int id) { emit activated(id); }
-
-    bool canShow = true;
-    QList<ReminderNote> shown;
-};
 
 struct Fixture {
     explicit Fixture(QByteArray zoneId = "Europe/Lisbon")
@@ -97,7 +88,7 @@ struct Fixture {
     TempStore store;
     Notifiers notifiers;
     Api api;
-    FakeCenter center;
+    FakeNotificationCenter center;
     QByteArray zoneId;
     std::unique_ptr<DeckStore> decks;
     std::unique_ptr<DueSchedule> due;

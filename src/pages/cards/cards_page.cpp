@@ -52,10 +52,6 @@ inline constexpr IconGlyph kSpeaker{0xe050};
 inline constexpr IconGlyph kBook{0xe865};
 } // namespace glyph
 
-QString css(const QColor& colour) {
-    return colour.name(colour.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb);
-}
-
 QColor gradeColour(Grade grade) {
     switch (grade) {
     case Grade::again: return kRed();
@@ -247,7 +243,7 @@ QWidget* CardsPage::_header() {
     level->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent;"
                                         " border-radius: 8px; padding: 4px 6px; }"
                                         "QToolButton:hover, QToolButton:focus { background: %2; }")
-                             .arg(css(kText()), css(withAlpha(kMuted(), 0.14))));
+                             .arg(cssColour(kText()), cssColour(withAlpha(kMuted(), 0.14))));
     connect(level, &QToolButton::clicked, this, [this] { openLevel(false); });
     actions.append(level);
 
@@ -267,8 +263,9 @@ QWidget* CardsPage::_header() {
         auto* badge = new QLabel(t(u"new"_s));
         badge->setObjectName(u"cardsNewBadge"_s);
         badge->setFont(uiFont(11, QFont::DemiBold));
-        badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 7px; padding: 2px 7px;")
-                                 .arg(css(kAccent2()), css(withAlpha(kAccent2(), 0.15))));
+        badge->setStyleSheet(
+            QStringLiteral("color: %1; background: %2; border-radius: 7px; padding: 2px 7px;")
+                .arg(cssColour(kAccent2()), cssColour(withAlpha(kAccent2(), 0.15))));
         status.append(badge);
     }
     if (s.offline) {

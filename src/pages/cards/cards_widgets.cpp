@@ -12,18 +12,10 @@
 
 namespace lg {
 
-namespace {
-
-QString css(const QColor& colour) {
-    return colour.name(colour.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb);
-}
-
-} // namespace
-
 QLabel* toneLabel(const QString& text, double size, const QColor& colour, QFont::Weight weight, Qt::Alignment align) {
     auto* label = new QLabel(text);
     label->setFont(uiFont(size, weight));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(colour)));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColour(colour)));
     label->setWordWrap(true);
     label->setAlignment(align);
     label->setTextFormat(Qt::PlainText);
@@ -37,7 +29,8 @@ void addKeyHint(QAbstractButton* button, const QString& key, const QColor& colou
     auto* hint = new QLabel(key, button);
     hint->setObjectName(QStringLiteral("keyHint"));
     hint->setFont(uiFont(10.5, QFont::Medium));
-    hint->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(withAlpha(colour, 0.7))));
+    hint->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(cssColour(withAlpha(colour, 0.7))));
     hint->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(hint, 0, Qt::AlignVCenter);
 }
@@ -230,10 +223,11 @@ QAbstractButton* iconButton(IconGlyph icon, int size, const QColor& colour, cons
     auto* button = new QToolButton;
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; border-radius: %1px; }"
-                                         "QToolButton:hover, QToolButton:focus { background: %2; }")
-                              .arg((size + 16) / 2)
-                              .arg(css(withAlpha(kMuted(), 0.14))));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; background: transparent; border-radius: %1px; }"
+                       "QToolButton:hover, QToolButton:focus { background: %2; }")
+            .arg((size + 16) / 2)
+            .arg(cssColour(withAlpha(kMuted(), 0.14))));
     button->setFixedSize(size + 16, size + 16);
     button->setIconSize(QSize(size, size));
     button->setIcon(QIcon(iconPixmap(icon, size, colour, true, button->devicePixelRatioF())));
@@ -246,19 +240,21 @@ QPushButton* textButton(const QString& text, const QColor& colour) {
     auto* button = new QPushButton(text);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 7px 10px; }"
-                                         "QPushButton:hover, QPushButton:focus { background: %2; }")
-                              .arg(css(colour), css(withAlpha(colour, 0.12))));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 7px 10px; }"
+                       "QPushButton:hover, QPushButton:focus { background: %2; }")
+            .arg(cssColour(colour), cssColour(withAlpha(colour, 0.12))));
     return button;
 }
 
 void styleOutlined(QPushButton* button, const QColor& colour, int minHeight) {
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; background: transparent;"
-                                         " border-radius: 10px; padding: 7px 10px; font-weight: 600; %3 }"
-                                         "QPushButton:hover, QPushButton:focus { background: %2; }")
-                              .arg(css(colour), css(withAlpha(colour, 0.10)),
-                                   minHeight > 0 ? QStringLiteral("min-height: %1px;").arg(minHeight) : QString()));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: 1px solid %1; background: transparent;"
+                       " border-radius: 10px; padding: 7px 10px; font-weight: 600; %3 }"
+                       "QPushButton:hover, QPushButton:focus { background: %2; }")
+            .arg(cssColour(colour), cssColour(withAlpha(colour, 0.10)),
+                 minHeight > 0 ? QStringLiteral("min-height: %1px;").arg(minHeight) : QString()));
 }
 
 } // namespace lg

@@ -24,10 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString colourCss(const QColor& colour) {
-    return colour.name(colour.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb);
-}
-
 // Text in a muted tone with extra line height, for the page's intro.
 QString spacedHtml(const QString& text, int percent) {
     return u"<p style=\"line-height:%1%\">"_s.arg(percent) + text.toHtmlEscaped() + u"</p>"_s;
@@ -86,10 +82,10 @@ QString _Field::text() const {
 
 void _Field::restyle() {
     m_caption->setText(t(m_label));
-    m_caption->setStyleSheet(u"color: %1;"_s.arg(colourCss(kText())));
+    m_caption->setStyleSheet(u"color: %1;"_s.arg(cssColour(kText())));
     if (m_optional) {
         m_optional->setText(t(u"optional"_s));
-        m_optional->setStyleSheet(u"color: %1;"_s.arg(colourCss(kMuted())));
+        m_optional->setStyleSheet(u"color: %1;"_s.arg(cssColour(kMuted())));
     }
     // The application sheet gives the panel fill and the outline that turns accent on focus.
     m_input->setStyleSheet(u"font-size: %1px;"_s.arg(qRound(15 * uiTextScale())));
@@ -193,7 +189,7 @@ void NewCardPage::refresh() {
     const bool saving = m_controller->state().saving;
     m_title->setText(t(u"New card"_s));
     m_intro->setText(spacedHtml(t(u"Your own words, kept apart from the taught deck and scheduled the same way."_s), 145));
-    m_intro->setStyleSheet(u"color: %1;"_s.arg(colourCss(kMuted())));
+    m_intro->setStyleSheet(u"color: %1;"_s.arg(cssColour(kMuted())));
     m_add->setText(saving ? t(u"Saving…"_s) : t(u"Add to my deck"_s));
     m_add->setEnabled(!saving);
 }

@@ -32,10 +32,6 @@ inline constexpr IconGlyph kCheckCircle{0xe86c};
 inline constexpr IconGlyph kCancel{0xe5c9};
 inline constexpr IconGlyph kSpeaker{0xe050};
 
-QString colourCss(const QColor& colour) {
-    return colour.name(colour.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb);
-}
-
 // The sentence as rich text. The gap's full-width low lines are drawn as spaced low lines, one
 // per letter: the usual desktop fonts have no glyph for the full-width form.
 QString sentenceHtml(const QString& sentence) {
@@ -55,7 +51,7 @@ QLabel* label(const QString& text, double size, const QColor& colour, QFont::Wei
     auto* l = new QLabel(text);
     l->setFont(uiFont(size, weight));
     l->setWordWrap(true);
-    l->setStyleSheet(u"color: %1; background: transparent;"_s.arg(colourCss(colour)));
+    l->setStyleSheet(u"color: %1; background: transparent;"_s.arg(cssColour(colour)));
     return l;
 }
 
@@ -110,11 +106,11 @@ void SentencesPage::retranslate() {
     const SentencesController::State& s = m_controller->state();
     m_title->setText(t(u"Sentences"_s));
     m_score->setText(QString::number(s.right) + u" / "_s + QString::number(s.total));
-    m_score->setStyleSheet(u"color: %1;"_s.arg(colourCss(kMuted())));
+    m_score->setStyleSheet(u"color: %1;"_s.arg(cssColour(kMuted())));
     m_intro->setText(t(u"Real sentences, one gap each. Type the missing word — accents optional."_s));
-    m_intro->setStyleSheet(u"color: %1;"_s.arg(colourCss(kMuted())));
+    m_intro->setStyleSheet(u"color: %1;"_s.arg(cssColour(kMuted())));
     m_attribution->setText(t(u"Tatoeba · CC-BY"_s));
-    m_attribution->setStyleSheet(u"color: %1;"_s.arg(colourCss(kMuted())));
+    m_attribution->setStyleSheet(u"color: %1;"_s.arg(cssColour(kMuted())));
 }
 
 void SentencesPage::rebuild() {
@@ -206,10 +202,10 @@ QWidget* SentencesPage::_exercise() {
         field->setObjectName(u"sentencesAnswer"_s);
         field->setPlaceholderText(t(u"The missing word…"_s));
         field->setText(s.typed);
-        field->setStyleSheet(u"QLineEdit { background: %1; color: %2; border: none; border-radius: 12px;"
-                             " padding: 12px 14px; font-size: %3px; }"_s
-                                 .arg(colourCss(kPanel()), colourCss(kText()))
-                                 .arg(qRound(16 * uiTextScale())));
+        field->setStyleSheet(
+            u"QLineEdit { background: %1; color: %2; border: none; border-radius: 12px;"
+            " padding: 12px 14px; font-size: %3px; }"_s.arg(cssColour(kPanel()), cssColour(kText()))
+                .arg(qRound(16 * uiTextScale())));
         QPalette palette = field->palette();
         palette.setColor(QPalette::PlaceholderText, withAlpha(kMuted(), 0.7));
         field->setPalette(palette);
