@@ -22,7 +22,7 @@ ParsedOptions parseAppOptions(const QStringList& arguments) {
                                   QStringLiteral("WxH"));
     const QCommandLineOption light(QStringLiteral("light"),
                                    QStringLiteral("Light scheme for the screenshot."));
-    QCommandLineOption open(QStringLiteral("open"), QStringLiteral("Screenshot with drawer or features open."),
+    QCommandLineOption open(QStringLiteral("open"), QStringLiteral("Screenshot with drawer, features, myWords, newCard or sentences open."),
                             QStringLiteral("WHAT"));
     open.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({dataDir, service, screenshot, page, size, light, open});
@@ -44,8 +44,10 @@ ParsedOptions parseAppOptions(const QStringList& arguments) {
     options.screenshot = parser.value(screenshot);
     options.light = parser.isSet(light);
     options.open = parser.value(open);
-    if (!options.open.isEmpty() && options.open != QLatin1String("drawer") && options.open != QLatin1String("features")) {
-        result.message = QStringLiteral("--open takes drawer or features");
+    static const QStringList kOpenable{QStringLiteral("drawer"), QStringLiteral("features"), QStringLiteral("myWords"),
+                                       QStringLiteral("newCard"), QStringLiteral("sentences")};
+    if (!options.open.isEmpty() && !kOpenable.contains(options.open)) {
+        result.message = QStringLiteral("--open takes drawer, features, myWords, newCard or sentences");
         result.exitCode = 2;
         return result;
     }

@@ -41,6 +41,9 @@ QCoro::Task<> startForScreenshot(AppServices& services, LingroveApp& window, App
     window.boot();
     if (options.open == QLatin1String("drawer")) window.openDrawer();
     if (options.open == QLatin1String("features")) window.openFeatures();
+    const QString route = options.open;
+    if (route == QLatin1String("myWords") || route == QLatin1String("newCard") || route == QLatin1String("sentences"))
+        detach(window.openRoute(route), "route");
     if (window.synchroniser()->syncing()) {
         QTimer limit;
         limit.setSingleShot(true);

@@ -10,17 +10,19 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QToolButton>
-#include <QVBoxLayout>
+#include <QHBoxLayout>
 
 namespace lg {
 
 RouteFrame::RouteFrame(QWidget* host, QWidget* content) : QWidget(host), m_content(content) {
     setObjectName(QStringLiteral("routeFrame"));
     setAttribute(Qt::WA_DeleteOnClose);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    // Centred and no wider than the shell's pages, so a wide window keeps lines readable.
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
     content->setParent(this);
-    column->addWidget(content);
+    content->setMaximumWidth(kMaxRouteWidth);
+    row->addWidget(content);
     host->installEventFilter(this);
 }
 
@@ -83,6 +85,7 @@ QWidget* makeBackButton(QWidget* parent) {
     auto* back = new QToolButton(parent);
     back->setObjectName(QStringLiteral("routeBack"));
     back->setAutoRaise(true);
+    back->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     back->setIconSize(QSize(24, 24));
     back->setToolTip(t(QStringLiteral("Back")));
     back->setAccessibleName(t(QStringLiteral("Back")));

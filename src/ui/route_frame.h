@@ -8,6 +8,9 @@
 
 namespace lg {
 
+// As wide as a page of the shell at most.
+inline constexpr int kMaxRouteWidth = 760;
+
 class RouteFrame : public QWidget {
     Q_OBJECT
   public:
