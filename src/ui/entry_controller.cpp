@@ -178,10 +178,10 @@ QCoro::Task<> EntryController::attachPicture(bool camera) {
     try {
         picked = co_await m_picker(camera);
     } catch (const PhotoError& error) {
-        if (self) emit notice(t(u"Camera unavailable: "_s) + QString::fromStdString(error.what()));
+        if (self) emit notice(t(u"Camera unavailable"_s) + u": "_s + QString::fromStdString(error.what()));
         co_return;
     } catch (const std::exception& error) {
-        if (self) emit notice(t(u"Could not attach: "_s) + QString::fromStdString(error.what()));
+        if (self) emit notice(t(u"Could not attach"_s) + u": "_s + QString::fromStdString(error.what()));
         co_return;
     }
     if (!self || !picked) co_return;

@@ -196,7 +196,13 @@ class RemindersTest : public QObject {
         QCOMPARE(pending[0].body, u"house — English"_s);
         QCOMPARE(pending[1].body, u"casa — Portuguese"_s);
         QCOMPARE(pending[2].body, u"Haus — de"_s);
-        QVERIFY(!pending[0].title.isEmpty());
+        QCOMPARE(pending[0].title, u"Time for a card"_s);
+
+        // In a Portuguese interface the reminder speaks Portuguese.
+        f.settings({.ui = u"pt"_s});
+        f.reschedule();
+        QCOMPARE(f.reminders->pending().at(1).body, u"casa — Português"_s);
+        QCOMPARE(f.reminders->pending().at(1).title, u"Hora de um cartão"_s);
         for (int i = 0; i < pending.size(); ++i)
             QCOMPARE(pending[i].id, i);
         QCOMPARE(pending[0].at, lisbon(1, 15, 10, 15));

@@ -1,5 +1,7 @@
 #include "services/notify/reminders.h"
 
+#include "core/l10n/l10n.h"
+
 #include "data/notifiers.h"
 #include "data/store/due_schedule.h"
 #include "data/store/storage.h"
@@ -41,19 +43,21 @@ QDateTime wallTime(const QDate& date, int hour, const QTimeZone& zone) {
     return asUtc.addSecs(-offset).toTimeZone(zone);
 }
 
-QString courseName(const QString& code) {
-    if (code == u"pt"_s) return u"Portuguese"_s;
-    if (code == u"en"_s) return u"English"_s;
+// In the interface language of the settings the schedule was made with.
+QString courseName(const QString& code, const QString& ui) {
+    if (code == u"pt"_s) return l10n::lookup(u"Portuguese"_s, ui);
+    if (code == u"en"_s) return l10n::lookup(u"English"_s, ui);
     return code;
 }
 
-ReminderNote noteFor(int id, const QDateTime& at, const DeckCard& card, const QString& fallbackCourse) {
-    const QString course = courseName(card.course.isEmpty() ? fallbackCourse : card.course);
+ReminderNote noteFor(int id, const QDateTime& at, const DeckCard& card, const QString& fallbackCourse,
+                     const QString& ui) {
+    const QString course = courseName(card.course.isEmpty() ? fallbackCourse : card.course, ui);
     ReminderNote note;
     note.id = id;
     note.at = at;
     note.cardId = card.id;
-    note.title = u"Time for a card"_s;
+    note.title = l10n::lookup(u"Time for a card"_s, ui);
     note.body = card.term.isEmpty() ? course : card.term + u" — "_s + course;
     return note;
 }
@@ -184,7 +188,7 @@ QCoro::Task<> Reminders::rescheduleReminders() {
         const QList<QDateTime> times =
             reminderTimes(d->zonedNow(), settings.startHour, settings.endHour, settings.intervalMin);
         for (int i = 0; i < times.size(); ++i)
-            d->pending.append(noteFor(i, times[i], cards[i % cards.size()], settings.primaryCourse()));
+            d->pending.append(noteFor(i, times[i], cards[i % cards.size()], settings.primaryCourse(), settings.ui));
     }
     d->save();
     d->arm();
