@@ -5,6 +5,7 @@
 #include "services/app_services.h"
 #include "services/vision/vision.h"
 #include "support/app_fixture.h"
+#include "support/images.h"
 #include "support/await.h"
 #include "ui/bottom_sheet.h"
 #include "ui/conj_table.h"
@@ -70,15 +71,6 @@ DeckCard makeCard(const QString& id, const QString& term, bool withArticle) {
     return card;
 }
 
-QByteArray pngBytes(QColor colour) {
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);

@@ -3,6 +3,7 @@
 #include "services/vision/camera_dialog.h"
 #include "services/vision/vision.h"
 #include "support/await.h"
+#include "support/images.h"
 #include "support/temp_store.h"
 
 #include <QBuffer>
@@ -20,15 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray pngBytes(QColor colour) {
-    QImage image(8, 6, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 QByteArray readAll(const QString& path) {
     QFile file(path);
