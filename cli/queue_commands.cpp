@@ -32,7 +32,8 @@ namespace lg::cli {
 
 namespace {
 
-constexpr char kPairUsage[] = "usage: lingrove-cli pair [--service URL] [--code CODE] [--replace] [--data-dir DIR]\n";
+constexpr char kPairUsage[] =
+    "usage: lingrove-cli pair [--service URL] [--code CODE] [--replace] [--data-dir DIR]\n";
 constexpr char kAnswerUsage[] =
     "usage: lingrove-cli answer CARD GRADE [--exercise KIND] [--service URL] [--data-dir DIR]\n"
     "       GRADE is 1-4 or again, hard, good, easy\n";
@@ -182,8 +183,8 @@ QCoro::Task<int> pairTask(Stores* stores, QString serviceUrl, QString code, bool
     }
     co_await stores->tokens.setDeviceToken(token);
     stores->storage._writeJson(QString::fromLatin1(kServiceFile), QJsonObject{{u"service"_s, serviceUrl}});
-    write(stdout, (code.isEmpty() ? u"linked to a new account on "_s : u"linked with the code on "_s) + serviceUrl +
-                      u'\n');
+    write(stdout, (code.isEmpty() ? u"linked to a new account on "_s : u"linked with the code on "_s) +
+                      serviceUrl + u'\n');
     co_return kExitOk;
 }
 
@@ -196,8 +197,9 @@ QCoro::Task<int> answerTask(Stores* stores, QString card, int grade, QString exe
         const QList<PendingAnswer> pending = stores->queue->pendingAnswers();
         const bool queued = std::any_of(pending.cbegin(), pending.cend(),
                                         [&card](const PendingAnswer& a) { return a.cardId == card; });
-        co_return fail(kExitNotLinked, queued ? u"queued, but the service says this device is not linked: "_s + e.message
-                                              : u"not linked: run lingrove-cli pair first"_s);
+        co_return fail(kExitNotLinked,
+                       queued ? u"queued, but the service says this device is not linked: "_s + e.message
+                              : u"not linked: run lingrove-cli pair first"_s);
     }
     switch (submitted.outcome) {
     case AnswerQueue::Outcome::delivered:
@@ -205,13 +207,14 @@ QCoro::Task<int> answerTask(Stores* stores, QString card, int grade, QString exe
         co_return kExitOk;
     case AnswerQueue::Outcome::queued:
         if (!submitted.saved)
-            co_return fail(kExitFailed, u"not delivered and not saved (the queue file cannot be written): "_s +
-                                            submitted.reason);
+            co_return fail(kExitFailed,
+                           u"not delivered and not saved (the queue file cannot be written): "_s +
+                               submitted.reason);
         write(stdout, u"queued: "_s + submitted.reason + u'\n');
         co_return kExitOk;
     case AnswerQueue::Outcome::setAside:
-        co_return fail(kExitFailed, u"refused by the service and set aside in "_s + setAsideFile(*stores) + u": "_s +
-                                        submitted.reason);
+        co_return fail(kExitFailed, u"refused by the service and set aside in "_s + setAsideFile(*stores) +
+                                        u": "_s + submitted.reason);
     }
     co_return kExitFailed;
 }
@@ -220,12 +223,13 @@ QCoro::Task<int> syncTask(Stores* stores) {
     const AnswerQueue::FlushReport report = co_await stores->queue->flush();
     const qsizetype keptAside = stores->queue->setAsideAnswers().size();
     QString text = u"delivered %1\nwaiting %2"_s.arg(report.delivered).arg(report.waiting);
-    if (report.waiting > 0 && !report.stoppedBy.isEmpty())
-        text += u": "_s + report.stoppedBy;
-    text += u"\nset aside %1 (%2 kept in %3)\n"_s.arg(report.setAside).arg(keptAside).arg(setAsideFile(*stores));
+    if (report.waiting > 0 && !report.stoppedBy.isEmpty()) text += u": "_s + report.stoppedBy;
+    text +=
+        u"\nset aside %1 (%2 kept in %3)\n"_s.arg(report.setAside).arg(keptAside).arg(setAsideFile(*stores));
     write(stdout, text);
     if (report.waiting == 0) co_return kExitOk;
-    const bool unlinked = (report.error && report.error->isUnpaired()) || !(co_await stores->tokens.readToken()).token;
+    const bool unlinked =
+        (report.error && report.error->isUnpaired()) || !(co_await stores->tokens.readToken()).token;
     co_return unlinked ? kExitNotLinked : kExitFailed;
 }
 
@@ -243,12 +247,14 @@ std::optional<int> gradeOf(const QString& text) {
 int pair(const QStringList& args) {
     const Arguments arguments = parse(args, {u"--service"_s, u"--code"_s, u"--data-dir"_s}, {u"--replace"_s});
     if (!arguments.problem.isEmpty()) return usageError(arguments.problem, kPairUsage);
-    if (!arguments.positional.isEmpty()) return usageError(u"pair takes no "_s + arguments.positional.first(), kPairUsage);
+    if (!arguments.positional.isEmpty())
+        return usageError(u"pair takes no "_s + arguments.positional.first(), kPairUsage);
     Stores stores(arguments.values.value(u"--data-dir"_s));
     QString url, problem;
     if (!serviceOf(stores, arguments, &url, &problem)) return usageError(problem, kPairUsage);
     stores.connect(url);
-    return run(pairTask(&stores, url, arguments.values.value(u"--code"_s), arguments.flags.contains(u"--replace"_s)));
+    return run(pairTask(&stores, url, arguments.values.value(u"--code"_s),
+                        arguments.flags.contains(u"--replace"_s)));
 }
 
 int answer(const QStringList& args) {
@@ -260,7 +266,8 @@ int answer(const QStringList& args) {
     const auto grade = gradeOf(arguments.positional[1]);
     if (!grade) return usageError(u"GRADE must be 1-4 or again, hard, good, easy"_s, kAnswerUsage);
     const QString exercise = arguments.values.value(u"--exercise"_s, u"app"_s).trimmed();
-    if (exercise.isEmpty() || exercise.size() > 64) return usageError(u"--exercise takes 1 to 64 characters"_s, kAnswerUsage);
+    if (exercise.isEmpty() || exercise.size() > 64)
+        return usageError(u"--exercise takes 1 to 64 characters"_s, kAnswerUsage);
     Stores stores(arguments.values.value(u"--data-dir"_s));
     QString url, problem;
     if (!serviceOf(stores, arguments, &url, &problem)) return usageError(problem, kAnswerUsage);
@@ -271,7 +278,8 @@ int answer(const QStringList& args) {
 int sync(const QStringList& args) {
     const Arguments arguments = parse(args, {u"--service"_s, u"--data-dir"_s}, {});
     if (!arguments.problem.isEmpty()) return usageError(arguments.problem, kSyncUsage);
-    if (!arguments.positional.isEmpty()) return usageError(u"sync takes no "_s + arguments.positional.first(), kSyncUsage);
+    if (!arguments.positional.isEmpty())
+        return usageError(u"sync takes no "_s + arguments.positional.first(), kSyncUsage);
     Stores stores(arguments.values.value(u"--data-dir"_s));
     QString url, problem;
     if (!serviceOf(stores, arguments, &url, &problem)) return usageError(problem, kSyncUsage);

@@ -42,8 +42,12 @@ void writeDeck(const QString& root) {
     QJsonArray cards;
     int rank = 1;
     for (const QString& id : deckIds())
-        cards.append(QJsonObject{{"id", id},       {"course", "pt"},       {"term", u"termo "_s + id},
-                                 {"trans", id},    {"freq", 10 * rank++},  {"tags", QJsonArray{}},
+        cards.append(QJsonObject{{"id", id},
+                                 {"course", "pt"},
+                                 {"term", u"termo "_s + id},
+                                 {"trans", id},
+                                 {"freq", 10 * rank++},
+                                 {"tags", QJsonArray{}},
                                  {"unit", "casa"}});
     QDir().mkpath(root + "/deck/pt");
     QFile file(root + "/deck/pt/casa.json");
@@ -324,9 +328,9 @@ class AnswerKillTest : public QObject {
             const bool inQueue = queued.contains(card);
             const bool inService = counts().value(card) > 0;
             if (finished || inQueue) mustBeThere.insert(card);
-            ++tally[finished ? u"finished"_s
-                             : inQueue ? (inService ? u"taken, still queued"_s : u"queued"_s)
-                                       : (inService ? u"taken"_s : u"not yet given"_s)];
+            ++tally[finished  ? u"finished"_s
+                    : inQueue ? (inService ? u"taken, still queued"_s : u"queued"_s)
+                              : (inService ? u"taken"_s : u"not yet given"_s)];
         }
         syncAll(*cli);
         const QHash<QString, int> held = counts();
