@@ -32,7 +32,7 @@ namespace {
 constexpr int kRepeatedKills = 16;
 
 QStringList deckIds() {
-    QStringList ids{"k-before", "k-half", "k-stopped", "k-taken"};
+    QStringList ids{"k-cli-1", "k-cli-2", "k-before", "k-half", "k-stopped", "k-taken"};
     for (int i = 0; i < kRepeatedKills; ++i)
         ids.append(u"k-%1"_s.arg(i, 2, 10, QChar(u'0')));
     return ids;
@@ -181,7 +181,7 @@ class AnswerKillTest : public QObject {
     std::unique_ptr<ServiceProcess> m_service;
     std::unique_ptr<lg::service::Database> m_db;
 
-    // How many times the service holds an answer to each card.
+    // How many times the service holds an answer to each card (each test answers cards of its own).
     QHash<QString, int> counts() {
         QHash<QString, int> out;
         QSqlQuery q = m_db->exec("SELECT card_id, COUNT(*) FROM answers GROUP BY card_id");
@@ -221,16 +221,16 @@ class AnswerKillTest : public QObject {
         // Linked once: a second pairing would make a second account.
         QCOMPARE(cli->run({"pair"}).code, 1);
 
-        Run r = cli->run({"answer", "k-00", "good", "--exercise", "cli_test"});
+        Run r = cli->run({"answer", "k-cli-1", "good", "--exercise", "cli_test"});
         QCOMPARE(r.code, 0);
         QCOMPARE(r.out, u"delivered\n"_s);
-        QCOMPARE(counts().value("k-00"), 1);
+        QCOMPARE(counts().value("k-cli-1"), 1);
 
         // No service: safely queued, and said so.
-        r = cli->run({"answer", "k-01", "3", "--service", "http://127.0.0.1:1"});
+        r = cli->run({"answer", "k-cli-2", "3", "--service", "http://127.0.0.1:1"});
         QCOMPARE(r.code, 0);
         QVERIFY2(r.out.startsWith("queued: "), qPrintable(r.out));
-        QCOMPARE(cli->queued(), QStringList{"k-01"});
+        QCOMPARE(cli->queued(), QStringList{"k-cli-2"});
 
         // Refused for good: set aside, and the flush goes on with the next answer.
         r = cli->run({"answer", "no-such-card", "3", "--service", "http://127.0.0.1:1"});
@@ -238,15 +238,15 @@ class AnswerKillTest : public QObject {
         r = cli->run({"sync"});
         QCOMPARE(r.code, 0);
         QVERIFY2(r.out.startsWith("delivered 1\nwaiting 0\nset aside 1 (1 kept in "), qPrintable(r.out));
-        QCOMPARE(counts().value("k-01"), 1);
+        QCOMPARE(counts().value("k-cli-2"), 1);
         QVERIFY(QFile::exists(cli->dataDir() + "/lg_queue_set_aside.json"));
         r = cli->run({"answer", "no-such-card", "1"});
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains("set aside"), qPrintable(r.err));
 
-        QCOMPARE(cli->run({"answer", "k-00", "7"}).code, 2);
+        QCOMPARE(cli->run({"answer", "k-cli-1", "7"}).code, 2);
         const Cli unpaired(m_service->baseUrl());
-        QCOMPARE(unpaired.run({"answer", "k-00", "3", "--service", m_service->baseUrl()}).code, 3);
+        QCOMPARE(unpaired.run({"answer", "k-cli-1", "3", "--service", m_service->baseUrl()}).code, 3);
     }
 
     void killedBeforeThePostReachesTheService() {

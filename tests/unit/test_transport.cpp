@@ -163,7 +163,9 @@ private slots:
         if (expected == 200) {
             QVERIFY(out.ok());
             QCOMPARE(out.value->value("here"), QJsonValue(true));
-            QCOMPARE(f.server.requestCount(), 2);
+            // (Qt may send a GET twice when a kept-alive connection closes under it.)
+            QCOMPARE(f.server.requests().first().path, QByteArray("/api/moved"));
+            QCOMPARE(f.server.requests().last().path, QByteArray("/api/here"));
         } else {
             const auto error = out.errorAs<ApiException>();
             QVERIFY(error);
