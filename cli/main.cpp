@@ -1,6 +1,7 @@
 // lingrove-cli: the program's libraries from a terminal.
 
 #include "offline_commands.h"
+#include "queue_commands.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -12,7 +13,10 @@
 namespace {
 
 constexpr char kUsage[] = "usage: lingrove-cli lookup WORD [--course pt|en] [--json] [--packs DIR]\n"
-                          "       lingrove-cli examples WORD [--pair pt-en|pt-ru] [--json] [--packs DIR]\n";
+                          "       lingrove-cli examples WORD [--pair pt-en|pt-ru] [--json] [--packs DIR]\n"
+                          "       lingrove-cli pair [--service URL] [--code CODE] [--replace] [--data-dir DIR]\n"
+                          "       lingrove-cli answer CARD GRADE [--exercise KIND] [--service URL] [--data-dir DIR]\n"
+                          "       lingrove-cli sync [--service URL] [--data-dir DIR]\n";
 
 } // namespace
 
@@ -23,6 +27,9 @@ int main(int argc, char** argv) {
     const std::map<QString, std::function<int(const QStringList&)>> commands{
         {QStringLiteral("lookup"), lg::cli::lookup},
         {QStringLiteral("examples"), lg::cli::examples},
+        {QStringLiteral("pair"), lg::cli::pair},
+        {QStringLiteral("answer"), lg::cli::answer},
+        {QStringLiteral("sync"), lg::cli::sync},
     };
     const QStringList args = app.arguments().mid(1);
     if (!args.isEmpty() && (args.first() == u"--help" || args.first() == u"-h")) {

@@ -28,7 +28,7 @@ AppServices::AppServices(AppServicesConfig config, Notifiers& notifiers)
       m_secure(orKeychain(std::move(config.secure))), m_settings(m_storage, notifiers),
       m_tokens(m_storage, *m_secure), m_api(withBase(config.api, config.serviceUrl), m_tokens),
       m_decks(m_storage, m_api, notifiers), m_due(m_storage, m_decks, m_clock),
-      m_queue(m_storage, m_api, m_due, m_clock), m_stats(m_storage), m_lookups(m_storage),
+      m_queue(m_storage, m_api, m_tokens, m_due, m_clock), m_stats(m_storage), m_lookups(m_storage),
       m_translations(m_storage), m_favorites(m_storage, notifiers),
       m_audio(withBase(config.audio, config.serviceUrl), config.audioOutput),
       m_ownCenter(config.notificationCenter ? nullptr : makeDesktopNotificationCenter()),

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -36,6 +37,8 @@ namespace {
 constexpr int kMaxPromptWidth = 420;
 constexpr int kMargin = 16;
 constexpr IconGlyph kChatBubble{0xe0cb}; // chat_bubble_outline
+// How often a keychain that did not answer is asked again.
+constexpr int kKeychainRetryMs = 3000;
 
 // What follows a successful link either way: the account's decks, the counter the pages listen to,
 // and the reminders when the user wants them.
@@ -126,11 +129,17 @@ PairPrompt::PairPrompt(AppServices& services, QWidget* parent) : QWidget(parent)
         detach(showPairDialog(page, m_services), "pairing dialog");
     });
     connect(m_bot, &QPushButton::clicked, this, [] { openBot(); });
+    m_retry = new QTimer(this);
+    m_retry->setSingleShot(true);
+    m_retry->setInterval(kKeychainRetryMs);
+    connect(m_retry, &QTimer::timeout, this, [this] { detach(_retryToken(), "token retry"); });
     connect(&m_services.notifiers(), &Notifiers::themeChanged, this, &PairPrompt::restyle);
     connect(&m_services.notifiers(), &Notifiers::settingsChanged, this, &PairPrompt::retranslate);
 
     retranslate();
     restyle();
+    // The page found no token because the keychain did not give it: that is no reason to pair.
+    setWaiting(m_services.tokens().unknown());
 }
 
 void PairPrompt::resizeEvent(QResizeEvent* event) {
@@ -142,7 +151,10 @@ void PairPrompt::resizeEvent(QResizeEvent* event) {
 void PairPrompt::retranslate() {
     m_name->setLabelText(t(u"Lingrove"_s));
     m_text->setLabelText(
-        t(u"This needs a deck to work with. Start one here, or bring the one you already have in Telegram."_s));
+        m_waiting
+            ? t(u"The keychain is not answering, so this device's link cannot be read yet — trying again…"_s)
+            : t(u"This needs a deck to work with. Start one here, or bring the one you already have in "
+                u"Telegram."_s));
     m_start->setText(m_busy ? QString() : t(u"Start here"_s));
     m_start->setAccessibleName(t(u"Start here"_s));
     m_code->setText(t(u"I have a code from the bot"_s));
@@ -181,8 +193,33 @@ void PairPrompt::setBusy(bool busy) {
     m_spinner->setVisible(busy);
 }
 
+void PairPrompt::setWaiting(bool waiting) {
+    m_waiting = waiting;
+    for (QWidget* offer : {static_cast<QWidget*>(m_start), static_cast<QWidget*>(m_code),
+                           static_cast<QWidget*>(m_bot), static_cast<QWidget*>(m_note)})
+        offer->setVisible(!waiting);
+    retranslate();
+    if (waiting)
+        m_retry->start();
+    else
+        m_retry->stop();
+}
+
+QCoro::Task<> PairPrompt::_retryToken() {
+    AppServices& services = m_services;
+    QPointer<PairPrompt> self(this);
+    const TokenRead read = co_await services.tokens().readToken();
+    if (!self)
+        co_return;
+    if (read.token) {
+        services.notifiers().bumpPaired(); // the pages load again and find the device linked
+        co_return;
+    }
+    setWaiting(read.unknown);
+}
+
 QCoro::Task<> PairPrompt::_startHere() {
-    if (m_busy)
+    if (m_busy || m_waiting)
         co_return;
     // The prompt may be replaced while this runs (the page reloads on the paired counter): only the
     // services, which outlive every page, are used after a wait.
@@ -272,6 +309,8 @@ QCoro::Task<bool> showPairDialog(QWidget* page, AppServices& services) {
         co_return false;
 
     const QString token = *code;
+    if (services.tokens().unknown())
+        co_return false; // the keychain may hold a link already; never replace it unseen
     const bool accepted = co_await services.api().checkToken(token);
     if (accepted)
         co_await afterLinked(services, token);

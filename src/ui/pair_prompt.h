@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QPushButton;
+class QTimer;
 
 namespace lg {
 
@@ -21,12 +22,17 @@ class PairPrompt : public QWidget {
 
     // "Start here": a new account and device on the service.
     QCoro::Task<> _startHere();
+    // True while the keychain cannot tell whether this device is linked: nothing to pair then.
+    [[nodiscard]] bool waitingForKeychain() const { return m_waiting; }
+    // Reads the token again; a token found reloads the pages, a definite "none" offers pairing.
+    QCoro::Task<> _retryToken();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
 
   private:
     void setBusy(bool busy);
+    void setWaiting(bool waiting);
     void retranslate();
     void restyle();
 
@@ -40,6 +46,8 @@ class PairPrompt : public QWidget {
     QPushButton* m_code;   // "I have a code from the bot"
     QPushButton* m_bot;    // "Open the bot"
     Spinner* m_spinner;    // in place of the caption of m_start while busy
+    bool m_waiting = false;
+    QTimer* m_retry;
 };
 
 // Asks for a code from the bot and links the device with it; true when the code was accepted.

@@ -29,6 +29,8 @@ public:
     [[nodiscard]] QString databaseSpec() const;
     [[nodiscard]] bool usesPostgres() const { return m_postgres; }
     [[nodiscard]] QString error() const { return m_error; }
+    // For a test that stops and continues the process from outside (SIGSTOP, SIGCONT).
+    [[nodiscard]] qint64 processId() const { return m_process.processId(); }
     [[nodiscard]] static QString binary();
 
 private:

@@ -4,11 +4,15 @@
 
 namespace lg::test {
 
-QCoro::Task<std::optional<QString>> FakeSecureStore::read(QString key) {
+QCoro::Task<SecureStore::ReadResult> FakeSecureStore::read(QString key) {
     ++reads;
-    if (failReads || !values.contains(key))
-        co_return std::nullopt;
-    co_return values.value(key);
+    if (slowReads)
+        co_return ReadResult::failed(QStringLiteral("keychain did not answer"), true);
+    if (failReads)
+        co_return ReadResult::failed(QStringLiteral("no keychain in this test"));
+    if (!values.contains(key))
+        co_return ReadResult::absent();
+    co_return ReadResult::found(values.value(key));
 }
 
 QCoro::Task<SecureStore::WriteResult> FakeSecureStore::write(QString key, QString value) {

@@ -13,11 +13,12 @@ namespace lg::test {
 
 class FakeSecureStore final : public SecureStore {
 public:
-    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<ReadResult> read(QString key) override;
     QCoro::Task<WriteResult> write(QString key, QString value) override;
     QCoro::Task<bool> remove(QString key) override;
 
     bool failReads = false;
+    bool slowReads = false; // reads fail as a keychain that does not answer in time
     bool failWrites = false;
     bool failRemoves = false;
     QHash<QString, QString> values;

@@ -10,6 +10,7 @@
 #include "ui/spinner.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -249,6 +250,52 @@ class PairingTest : public QObject {
         QCOMPARE(h.storedToken(), QString::fromLatin1(kGoodCode));
         QCOMPARE(h.center.asked > 0, notify);
         QVERIFY(h.center.shown.isEmpty());
+    }
+
+    // A keychain that does not answer is no sign of an unlinked device: no pairing is offered
+    // (it would make a second account); the prompt says so and asks the keychain again.
+    void slowKeychainOffersNoPairingAndRetries() {
+        Harness h;
+        h.secure->values.insert(QStringLiteral("device_token"), QStringLiteral("tok-old"));
+        QFile marker(h.path(QStringLiteral("lg_token.json")));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.write("{\"keychain\":true}");
+        marker.close();
+        h.secure->slowReads = true;
+        QVERIFY(runTask(h.services->tokens().readToken()).value->unknown); // as the page found it
+
+        auto* prompt = new PairPrompt(*h.services, &h.page);
+        prompt->resize(h.page.size());
+        prompt->show();
+        QVERIFY(prompt->waitingForKeychain());
+        for (const char* offer : {"pairStart", "pairCode", "pairBot"})
+            QVERIFY2(!prompt->findChild<QPushButton*>(QString::fromLatin1(offer))->isVisible(), offer);
+        QVERIFY(runTask(prompt->_startHere()).ok());
+        QCOMPARE(h.requestsTo("/api/device"), 0);
+
+        // Still slow: it keeps waiting. Then the keychain answers and the pages load again.
+        QVERIFY(runTask(prompt->_retryToken()).ok());
+        QVERIFY(prompt->waitingForKeychain());
+        QCOMPARE(notifiers().paired(), h.pairedBefore);
+        h.secure->slowReads = false;
+        QTRY_COMPARE_WITH_TIMEOUT(notifiers().paired(), h.pairedBefore + 1, 8000);
+        QCOMPARE(runTask(h.services->tokens().deviceToken()).value, std::optional<QString>(QStringLiteral("tok-old")));
+        QCOMPARE(h.server.requestCount(), 0);
+    }
+
+    // A keychain that answers "nothing here" after all: pairing is offered.
+    void keychainThatFindsNothingOffersPairing() {
+        Harness h;
+        h.secure->slowReads = true;
+        QVERIFY(runTask(h.services->tokens().readToken()).value->unknown);
+        auto* prompt = new PairPrompt(*h.services, &h.page);
+        prompt->show();
+        QVERIFY(prompt->waitingForKeychain());
+        h.secure->slowReads = false;
+        QVERIFY(runTask(prompt->_retryToken()).ok());
+        QVERIFY(!prompt->waitingForKeychain());
+        QVERIFY(prompt->findChild<QPushButton*>(QStringLiteral("pairStart"))->isVisible());
+        QCOMPARE(notifiers().paired(), h.pairedBefore);
     }
 
     void openBotOpensTheBotChat() {

@@ -468,12 +468,17 @@ const char16_t* const kKeys[] = {
 
 // Texts the desktop program adds beyond the list above (drawer rows, routes).
 const char16_t* const kDesktopKeys[] = {u"Website", u"Privacy", u"Theme", u"Contact", u"Coming soon", u"Back"};
+// The pairing prompt while the keychain does not give the device token.
+const char16_t* const kKeychainKeys[] = {
+    u"The keychain is not answering, so this device's link cannot be read yet — trying again…"};
 
 QSet<QString> listedKeys() {
     QSet<QString> keys;
     for (const char16_t* key : kKeys)
         keys.insert(QString::fromUtf16(key));
     for (const char16_t* key : kDesktopKeys)
+        keys.insert(QString::fromUtf16(key));
+    for (const char16_t* key : kKeychainKeys)
         keys.insert(QString::fromUtf16(key));
     return keys;
 }

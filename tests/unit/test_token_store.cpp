@@ -77,6 +77,39 @@ private slots:
         QCOMPARE(store.secure.reads, reads + 1);
     }
 
+    // A keychain that does not give the token is not proof that there is none: pairing then
+    // would make a second account.
+    void unreadableKeychainIsUnknownNotUnlinked_data() {
+        QTest::addColumn<bool>("slow");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("unknown");
+        QTest::newRow("slow, token in the keychain") << true << QByteArray(R"({"keychain":true})") << true;
+        QTest::newRow("slow, no file") << true << QByteArray() << true;
+        QTest::newRow("failing, token in the keychain") << false << QByteArray(R"({"keychain":true})") << true;
+        QTest::newRow("failing, cleared") << false << QByteArray("{}") << false;
+        QTest::newRow("failing, no file") << false << QByteArray() << false;
+    }
+    void unreadableKeychainIsUnknownNotUnlinked() {
+        QFETCH(bool, slow);
+        QFETCH(QByteArray, file);
+        QFETCH(bool, unknown);
+        TempStore store;
+        store.secure.values.insert("device_token", "tok");
+        if (!file.isEmpty())
+            store.writeFile("lg_token.json", file);
+        (slow ? store.secure.slowReads : store.secure.failReads) = true;
+        const auto read = runTask(store.tokens->readToken());
+        QVERIFY(read.ok());
+        QCOMPARE(read.value->token, std::nullopt);
+        QCOMPARE(read.value->unknown, unknown);
+        QCOMPARE(store.tokens->unknown(), unknown);
+
+        // The next reading asks again.
+        store.secure.slowReads = store.secure.failReads = false;
+        QCOMPARE(tokenOf(*store.tokens), std::optional<QString>("tok"));
+        QVERIFY(!store.tokens->unknown());
+    }
+
     void malformedFallbackFileMeansNoToken_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("empty token") << QByteArray(R"({"token":"","keychain":false})");

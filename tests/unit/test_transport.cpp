@@ -137,6 +137,43 @@ private slots:
         QVERIFY(!r[3].headers.contains("cookie"));
     }
 
+    // Qt would send a redirected POST again as a GET; the GET's 200 must not pass for the POST's.
+    // A GET still follows its redirect.
+    void onlyAGetFollowsARedirect_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("expected"); // the status _send ends with; 200: success
+        for (int status : {301, 302, 303, 307}) {
+            QTest::addRow("POST %d", status) << "POST" << status << status;
+            QTest::addRow("DELETE %d", status) << "DELETE" << status << status;
+        }
+        QTest::newRow("GET 302") << "GET" << 302 << 200;
+    }
+    void onlyAGetFollowsARedirect() {
+        QFETCH(QString, method);
+        QFETCH(int, status);
+        QFETCH(int, expected);
+        Fixture f;
+        f.link();
+        f.server.setHandler([status](const RecordedRequest& r) {
+            if (r.path == "/api/moved") return ScriptedReply{status, {{"Location", "/api/here"}}, {}};
+            return ScriptedReply::json(200, "{\"here\":true}");
+        });
+        const auto out = runTask(f.api->_send(method, "/api/moved", true));
+        if (expected == 200) {
+            QVERIFY(out.ok());
+            QCOMPARE(out.value->value("here"), QJsonValue(true));
+            // (Qt may send a GET twice when a kept-alive connection closes under it.)
+            QCOMPARE(f.server.requests().first().path, QByteArray("/api/moved"));
+            QCOMPARE(f.server.requests().last().path, QByteArray("/api/here"));
+        } else {
+            const auto error = out.errorAs<ApiException>();
+            QVERIFY(error);
+            QCOMPARE(error->status, expected);
+            QCOMPARE(f.server.requestCount(), 1);
+        }
+    }
+
     void unlinkedDeviceGets401WithoutAnyRequest() {
         Fixture f;
         auto out = runTask(f.api->_send("GET", "/api/next?course=pt", true));

@@ -492,6 +492,11 @@ void TestWireRecords::pendingAnswerWritesFourKeysInOrder() {
     QCOMPARE(PendingAnswer::fromJson(answer.toJson()), answer);
     QCOMPARE(PendingAnswer::fromJson({{"card_id", "c1"}, {"grade", 1.7}}),
              (PendingAnswer{"c1", 1, "app", ""}));
+    // The device link it was given under follows, when known.
+    const PendingAnswer linked{"pt-0042", 4, "typing", "2026-03-05T14:07:09.123456", "3f9c2a7e5b1d4c60"};
+    QCOMPARE(linked.toJsonText(), QByteArray(R"({"card_id":"pt-0042","grade":4,"exercise":"typing",)"
+                                             R"("at":"2026-03-05T14:07:09.123456","account":"3f9c2a7e5b1d4c60"})"));
+    QCOMPARE(PendingAnswer::fromJson(linked.toJson()), linked);
 }
 
 void TestWireRecords::pastTranslationWritesThreeKeysInOrder() {

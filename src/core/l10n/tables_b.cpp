@@ -46,6 +46,10 @@ constexpr Row kRows[] = {
      u"Выдержки из Wikipedia, CC BY-SA."},
     {u"Sync", u"Sincronizar", u"Синхронизировать"},
     {u"Tatoeba · CC-BY", u"Tatoeba · CC-BY", u"Tatoeba · CC-BY"},
+    {u"The keychain is not answering, so this device's link cannot be read yet — trying again…",
+     u"O porta-chaves não está a responder, por isso ainda não é possível ler a ligação deste dispositivo — "
+     u"a tentar de novo…",
+     u"Связка ключей не отвечает, поэтому привязку этого устройства пока не прочитать — пробуем ещё раз…"},
     {u"The scheduler decides, which is usually right", u"Decide o agendador, que normalmente tem razão",
      u"Решает планировщик — и обычно он прав"},
     {u"Words worth keeping", u"Palavras a guardar", u"Слова, которые стоит запомнить"},

@@ -10,11 +10,14 @@ std::optional<PendingAnswer> PendingAnswer::fromJson(const QJsonObject& object) 
         intOr(object.value("grade"), 3),
         textOr(object.value("exercise"), QStringLiteral("app")),
         textOr(object.value("at")),
+        textOr(object.value("account")),
     };
 }
 
 JsonFields PendingAnswer::toFields() const {
-    return {{"card_id", cardId}, {"grade", grade}, {"exercise", exercise}, {"at", at}};
+    JsonFields fields{{"card_id", cardId}, {"grade", grade}, {"exercise", exercise}, {"at", at}};
+    if (!account.isEmpty()) fields.append({"account", account});
+    return fields;
 }
 
 Progress Progress::fromJson(const QJsonObject& object) {

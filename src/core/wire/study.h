@@ -18,11 +18,14 @@ struct PendingAnswer {
     int grade = 3;
     QString exercise = QStringLiteral("app");
     QString at; // local ISO 8601 date-time without a zone, e.g. 2026-03-05T14:07:09.123456
+    // Which device link the answer was given under (a fingerprint of its token, never the token).
+    // Empty in queues written before answers carried it: such answers belong to the current link.
+    QString account;
 
     // None when "card_id" is not JSON text.
     [[nodiscard]] static std::optional<PendingAnswer> fromJson(const QJsonObject& object);
 
-    // card_id, grade, exercise, at: exactly these, in this order.
+    // card_id, grade, exercise, at, in this order, then account when there is one.
     [[nodiscard]] JsonFields toFields() const;
     [[nodiscard]] QJsonObject toJson() const { return fieldsToObject(toFields()); }
     [[nodiscard]] QByteArray toJsonText() const { return fieldsToJsonText(toFields()); }

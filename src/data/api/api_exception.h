@@ -10,8 +10,8 @@ namespace lg {
 
 class ApiException : public std::exception {
 public:
-    ApiException(int status, QString message)
-        : status(status), message(std::move(message)), m_what(this->message.toUtf8()) {}
+    ApiException(int status, QString message, bool fromService = false)
+        : status(status), message(std::move(message)), fromService(fromService), m_what(this->message.toUtf8()) {}
 
     [[nodiscard]] const char* what() const noexcept override { return m_what.constData(); }
     [[nodiscard]] bool isOffline() const { return status == 0; }
@@ -19,6 +19,9 @@ public:
 
     int status;
     QString message;
+    // The reply carried the service's own {"error": text}, not a page from something in between
+    // (a proxy, a captive portal) that happens to use the same status.
+    bool fromService = false;
 
 private:
     QByteArray m_what;

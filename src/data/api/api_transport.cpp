@@ -107,7 +107,7 @@ QCoro::Task<QJsonObject> Api::_send(QString method, QString path, bool auth, std
         message = error.toString();
     else
         message = u"HTTP "_s + QString::number(outcome.status);
-    throw ApiException(outcome.status, message);
+    throw ApiException(outcome.status, message, error.isString());
 }
 
 QCoro::Task<bool> Api::checkToken(QString token) {

@@ -1,6 +1,7 @@
 #include "data/offline/offline_dict.h"
 
 #include "core/text/search_fold.h"
+#include "data/api/http_exchange.h"
 #include "data/api/service_url.h"
 #include "data/offline/offline_log.h"
 #include "data/offline/pack_error.h"
@@ -10,11 +11,9 @@
 
 #include <QCoreApplication>
 #include <QCoroFuture>
-#include <QCoroNetworkReply>
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -168,55 +167,28 @@ QCoro::Task<> OfflineDict::seedBuiltInPack() {
 // ---- download and removal ----
 
 QCoro::Task<QByteArray> OfflineDict::download(QString id) {
-    const QUrl address(m_config.serviceUrl + u"/packs/"_s + packFileName(id));
-    QNetworkRequest request(address);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkRequest request(QUrl(m_config.serviceUrl + u"/packs/"_s + packFileName(id)));
     // The file is stored exactly as served: no transparent decompression on the way.
     request.setRawHeader("Accept-Encoding", "identity");
-    request.setTransferTimeout(int(m_config.stallLimit.count()));
-    QNetworkReply* reply = network().get(request);
-
-    // Shared with the chunk handler, which may outlive this frame by a moment.
-    auto body = std::make_shared<QByteArray>();
-    auto tooLarge = std::make_shared<bool>(false);
-    const qint64 cap = m_config.maxPackBytes;
+    HttpLimits limits;
+    limits.limit = std::chrono::milliseconds(0); // a large pack may take long; only a stall ends it
+    limits.stall = m_config.stallLimit;
+    limits.maxBodyBytes = m_config.maxPackBytes;
     QPointer<OfflineDict> self(this);
-    connect(reply, &QNetworkReply::readyRead, reply, [reply, body, tooLarge, cap, self, id] {
-        body->append(reply->readAll());
-        if (body->size() > cap) {
-            *tooLarge = true;
-            reply->abort();
-            return;
-        }
-        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) return;
-        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (announced >= 1 && self)
-            self->setProgress(id, std::min(1.0, double(body->size()) / double(announced)));
-    });
+    limits.onProgress = [self, id](qint64 received, qint64 total) {
+        if (total >= 1 && self) self->setProgress(id, std::min(1.0, double(received) / double(total)));
+    };
+    const HttpOutcome outcome = co_await httpExchange(network(), request, u"GET"_s, {}, limits);
 
-    co_await reply;
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    const bool redirected = reply->url() != address;
-    const QNetworkReply::NetworkError error = reply->error();
-    const QString errorText = reply->errorString();
-    if (!*tooLarge && error == QNetworkReply::NoError) body->append(reply->readAll());
-    reply->disconnect(reply);
-    reply->deleteLater();
-
-    if (status.isValid() && status.toInt() != 200)
-        throw PackError(status.toInt(), u"HTTP "_s + QString::number(status.toInt()));
-    if (*tooLarge) throw PackError(0, u"the pack is larger than "_s + QString::number(cap) + u" bytes"_s);
-    if (error == QNetworkReply::OperationCanceledError)
+    if (outcome.replied && outcome.status != 200)
+        throw PackError(outcome.status, u"HTTP "_s + QString::number(outcome.status));
+    if (outcome.failure == QLatin1StringView(kFailureTooLarge))
+        throw PackError(0, u"the pack is larger than "_s + QString::number(m_config.maxPackBytes) + u" bytes"_s);
+    if (outcome.failure == QLatin1StringView(kFailureStalled))
         throw PackError(0, u"the download stalled"_s); // nothing arrived within the stall limit
-    if (error != QNetworkReply::NoError || !status.isValid()) throw PackError(0, errorText);
-    // Qt 6.4 sometimes reports a connection closed mid-body as a complete reply: count the bytes.
-    // (After a redirect it may announce the length of the redirecting reply instead: no count then.)
-    if (!redirected && announced.isValid() && announced.toLongLong() != body->size())
-        throw PackError(0, u"the download ended after "_s + QString::number(body->size()) + u" of "_s +
-                               QString::number(announced.toLongLong()) + u" bytes"_s);
-    co_return QByteArray(*body);
+    if (!outcome.replied)
+        throw PackError(0, outcome.detail.isEmpty() ? outcome.failure : outcome.detail);
+    co_return outcome.body;
 }
 
 QCoro::Task<> OfflineDict::install(QString id) {

@@ -33,7 +33,7 @@ QCoro::Task<bool> runJob(QKeychain::Job* job, std::chrono::milliseconds limit, Q
 KeychainStore::KeychainStore(QString service, std::chrono::milliseconds limit)
     : m_service(std::move(service)), m_limit(limit) {}
 
-QCoro::Task<std::optional<QString>> KeychainStore::read(QString key) {
+QCoro::Task<SecureStore::ReadResult> KeychainStore::read(QString key) {
     auto* job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(key);
     QPointer<QKeychain::ReadPasswordJob> guard(job);
@@ -41,9 +41,15 @@ QCoro::Task<std::optional<QString>> KeychainStore::read(QString key) {
     job->setAutoDelete(false);
     job->start();
     const auto finished = co_await qCoro(job, &QKeychain::Job::finished, m_limit);
-    std::optional<QString> result;
-    if (finished && guard && job->error() == QKeychain::NoError)
-        result = job->textData();
+    ReadResult result;
+    if (!finished || !guard)
+        result = ReadResult::failed(u"keychain did not answer"_s, true);
+    else if (job->error() == QKeychain::NoError)
+        result = ReadResult::found(job->textData());
+    else if (job->error() == QKeychain::EntryNotFound)
+        result = ReadResult::absent();
+    else
+        result = ReadResult::failed(job->errorString());
     if (guard)
         job->deleteLater();
     co_return result;

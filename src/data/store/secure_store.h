@@ -16,9 +16,23 @@ public:
         QString error;
     };
 
+    struct ReadResult {
+        enum class Status { found, absent, failed };
+        Status status = Status::failed;
+        QString value;         // when found
+        bool timedOut = false; // failed because the store did not answer in time
+        QString error;         // when failed
+
+        [[nodiscard]] static ReadResult found(QString value) { return {Status::found, std::move(value), false, {}}; }
+        [[nodiscard]] static ReadResult absent() { return {Status::absent, {}, false, {}}; }
+        [[nodiscard]] static ReadResult failed(QString error, bool timedOut = false) {
+            return {Status::failed, {}, timedOut, std::move(error)};
+        }
+    };
+
     virtual ~SecureStore() = default;
-    // The stored value; none when absent or when the store cannot be read.
-    virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
+    // The stored value, or that there is none, or that the store could not tell.
+    virtual QCoro::Task<ReadResult> read(QString key) = 0;
     virtual QCoro::Task<WriteResult> write(QString key, QString value) = 0;
     // True when the entry is gone.
     virtual QCoro::Task<bool> remove(QString key) = 0;
@@ -30,7 +44,7 @@ class KeychainStore final : public SecureStore {
 public:
     explicit KeychainStore(QString service = QStringLiteral("lingrove"),
                            std::chrono::milliseconds limit = std::chrono::seconds(5));
-    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<ReadResult> read(QString key) override;
     QCoro::Task<WriteResult> write(QString key, QString value) override;
     QCoro::Task<bool> remove(QString key) override;
 

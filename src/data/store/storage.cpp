@@ -11,7 +11,29 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace lg {
+
+namespace {
+
+// The rename is an entry of the directory: without this a power cut could bring the old file back.
+void syncDirectory(const QString& dir) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+#else
+    Q_UNUSED(dir);
+#endif
+}
+
+} // namespace
 
 Storage::Storage(DirResolver resolver) : m_resolver(std::move(resolver)) {}
 
@@ -73,28 +95,33 @@ std::optional<QJsonValue> Storage::_readJson(const QString& name) {
     return decodeJsonValue(file.readAll());
 }
 
-void Storage::_writeJson(const QString& name, const QJsonValue& value) {
-    _writeJsonText(name, encodeJsonValue(value));
+bool Storage::_writeJson(const QString& name, const QJsonValue& value) {
+    return _writeJsonText(name, encodeJsonValue(value));
 }
 
-void Storage::_writeJsonText(const QString& name, const QByteArray& text) {
+bool Storage::_writeJsonText(const QString& name, const QByteArray& text) {
     if (text.isEmpty())
-        return; // nothing encodable: keep the old file
+        return false; // nothing encodable: keep the old file
     const auto path = _file(name);
     if (!path)
-        return;
+        return false;
     QMutexLocker lock(&m_writeLock);
+    // QSaveFile writes a temporary file, syncs it to disk and renames it over the old one, so a
+    // kill at any moment leaves either the old document or the new one, never a mix.
     QSaveFile file(*path);
     if (!file.open(QIODevice::WriteOnly)) {
         qCDebug(lgStore) << "write failed:" << name << file.errorString();
-        return;
+        return false;
     }
     // The store holds the user's own data (and maybe a token): readable by the user only.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (file.write(text) != text.size() || !file.commit()) {
         qCDebug(lgStore) << "write failed:" << name << file.errorString();
         file.cancelWriting();
+        return false;
     }
+    syncDirectory(*m_dir);
+    return true;
 }
 
 QByteArray jsonArrayText(const QList<QByteArray>& elements) {

@@ -25,11 +25,12 @@ public:
     [[nodiscard]] std::optional<QString> _file(const QString& name);
     // The decoded JSON value of the file; none when absent, unreadable or malformed.
     [[nodiscard]] std::optional<QJsonValue> _readJson(const QString& name);
-    // Replaces the file's content with the value; never fails towards the caller.
-    void _writeJson(const QString& name, const QJsonValue& value);
+    // Replaces the file's content with the value; never throws. True once the new content is on
+    // disk (written, synced and renamed into place), false when the old file was kept.
+    bool _writeJson(const QString& name, const QJsonValue& value);
     // The same for a document already encoded, for records that keep their own key order on disk.
     // An empty text writes nothing.
-    void _writeJsonText(const QString& name, const QByteArray& text);
+    bool _writeJsonText(const QString& name, const QByteArray& text);
 
     [[nodiscard]] std::optional<QString> directory();
 

@@ -12,30 +12,47 @@ namespace lg {
 
 TokenStore::TokenStore(Storage& storage, SecureStore& secure) : m_storage(storage), m_secure(secure) {}
 
-QCoro::Task<std::optional<QString>> TokenStore::deviceToken() {
+QCoro::Task<TokenRead> TokenStore::readToken() {
     // Once set or cleared in this process, memory is authoritative (a keychain that failed to
     // delete must not bring a cleared token back before the next start).
     // Returned as copies: QCoro moves from any non-const lvalue given to co_return.
     if (m_known)
-        co_return std::optional<QString>(m_token);
-    std::optional<QString> token = co_await m_secure.read(QString::fromLatin1(kKey));
+        co_return TokenRead{m_token, false};
+    const SecureStore::ReadResult stored = co_await m_secure.read(QString::fromLatin1(kKey));
     if (m_known) // set or cleared while the keychain was answering
-        co_return std::optional<QString>(m_token);
-    if (!token || token->isEmpty()) {
-        token.reset();
+        co_return TokenRead{m_token, false};
+    TokenRead read;
+    if (stored.status == SecureStore::ReadResult::Status::found && !stored.value.isEmpty())
+        read.token = stored.value;
+    bool inKeychain = false; // the token was last stored in the keychain
+    if (!read.token) {
         const auto fallback = m_storage._readJson(QString::fromLatin1(kFile));
         if (fallback && fallback->isObject()) {
-            const QJsonValue value = fallback->toObject().value(u"token");
+            const QJsonObject object = fallback->toObject();
+            const QJsonValue value = object.value(u"token");
             if (value.isString() && !value.toString().isEmpty())
-                token = value.toString();
+                read.token = value.toString();
+            inKeychain = object.value(u"keychain").toBool(false);
         }
     }
+    // A keychain that did not answer, or that failed while it holds our token, cannot tell us
+    // that there is none.
+    if (!read.token && stored.status == SecureStore::ReadResult::Status::failed && (stored.timedOut || inKeychain)) {
+        qCDebug(lgStore).noquote() << "device token unknown for now: " + stored.error;
+        read.unknown = true;
+    }
+    m_unknown = read.unknown;
     // No token is not remembered: the next call looks again.
-    if (token) {
-        m_token = token;
+    if (read.token) {
+        m_token = read.token;
         m_known = true;
     }
-    co_return token;
+    co_return read;
+}
+
+QCoro::Task<std::optional<QString>> TokenStore::deviceToken() {
+    const TokenRead read = co_await readToken();
+    co_return std::optional<QString>(read.token);
 }
 
 QCoro::Task<> TokenStore::setDeviceToken(QString token) {
