@@ -1,11 +1,12 @@
 // The pack builder: its source readers (dictd, lttoolbox, hunspell, our TSV and lists), the
 // merging and ranking of rows, and the files a build writes.
 
+#include "lang/pack/gzip.h"
+#include "lang/pack/pack_format.h"
 #include "packs/apertium.h"
 #include "packs/build_run.h"
 #include "packs/content.h"
 #include "packs/dictd.h"
-#include "packs/gzip.h"
 #include "packs/hunspell.h"
 #include "packs/lttoolbox.h"
 #include "packs/rows.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace lg;
 using namespace lg::packs;
 
 namespace {
@@ -120,13 +122,12 @@ void writeText(const QString& path, const QString& text) {
     file.write(text.toUtf8());
 }
 
+// A built pack as the program reads it.
 QJsonDocument readPack(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray packed = file.readAll();
-    if (!packed.startsWith("\x1f\x8b\x08")) return {}; // a gzip member with deflate
-    const auto json = gunzip(packed);
-    return json ? QJsonDocument::fromJson(*json) : QJsonDocument();
+    const PackContent content = readPackFile(path);
+    if (content.state != PackState::Read) return {};
+    return content.value.isArray() ? QJsonDocument(content.value.toArray())
+                                   : QJsonDocument(content.value.toObject());
 }
 
 const char* kAff = R"(SET UTF-8
@@ -155,7 +156,6 @@ class TestPackBuilder : public QObject {
     Q_OBJECT
 
   private slots:
-    void gzipRoundTrip();
     void dictdNumbers_data();
     void dictdNumbers();
     void dictdReadsRenderedEntries();
@@ -172,17 +172,6 @@ class TestPackBuilder : public QObject {
     void arguments_data();
     void arguments();
 };
-
-void TestPackBuilder::gzipRoundTrip() {
-    const QByteArray text = QStringLiteral("[{\"t\":\"pão\"}]").toUtf8().repeated(50);
-    const QByteArray packed = gzip(text);
-    QVERIFY(packed.startsWith("\x1f\x8b\x08"));
-    QCOMPARE(gunzip(packed), std::optional<QByteArray>(text));
-    // dictzip files and concatenated members read whole.
-    QCOMPARE(gunzip(packed + gzip("more")), std::optional<QByteArray>(text + "more"));
-    QVERIFY(!gunzip("not gzip at all, just text").has_value());
-    QVERIFY(!gunzip(packed.left(packed.size() - 9)).has_value()); // cut short
-}
 
 void TestPackBuilder::dictdNumbers_data() {
     QTest::addColumn<QString>("digits");

@@ -13,18 +13,14 @@ namespace {
 
 QList<PackInfo> previousCatalogue(const QString& dir) {
     QList<PackInfo> packs;
-    QFile file(dir + QLatin1String("/catalogue.json"));
+    QFile file(dir + QLatin1Char('/') + QLatin1String(kCatalogueFileName));
     if (!file.open(QIODevice::ReadOnly)) return packs;
     for (const QJsonValue& value : QJsonDocument::fromJson(file.readAll()).array()) {
-        const QJsonObject o = value.toObject();
-        PackInfo info;
-        info.id = o.value(QLatin1String("id")).toString();
-        info.title = o.value(QLatin1String("title")).toString();
-        info.entries = o.value(QLatin1String("entries")).toInteger();
-        const QFileInfo pack(dir + QLatin1Char('/') + info.id + QLatin1String(".json.gz"));
-        if (info.id.isEmpty() || !pack.exists()) continue;
-        info.bytes = pack.size();
-        packs.append(info);
+        const std::optional<CatalogueRecord> record = CatalogueRecord::fromJson(value.toObject());
+        if (!record) continue;
+        const QFileInfo pack(dir + QLatin1Char('/') + packFileName(record->id));
+        if (!pack.exists()) continue;
+        packs.append({record->id, record->title, record->entries, pack.size()});
     }
     return packs;
 }
@@ -109,7 +105,7 @@ BuildResult runBuild(const BuildOptions& options) {
         QStringList russian;
         for (const QString& id : {QStringLiteral("pt"), QStringLiteral("en")})
             for (const DictRow& row : built[id].rows)
-                russian.append(row.ru);
+                russian.append(row.ru.value_or(QString()));
         for (const DeckWord& card : lexicon.decks)
             russian.append(card.transRu);
         HunspellForms hunspell;

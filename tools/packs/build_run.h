@@ -3,7 +3,7 @@
 // the catalogue.
 
 #include "packs/lexicon.h"
-#include "packs/pack_format.h"
+#include "packs/pack_output.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,8 +2,6 @@
 
 #include "packs/grammar.h"
 
-#include <QJsonArray>
-
 namespace lg::packs {
 
 namespace {
@@ -96,10 +94,7 @@ BuiltPack buildEnglishPack(const Lexicon& lexicon) {
         kept.append(row);
     }
     pack.rows = rankRows(kept, lexicon.frequencyEn);
-    QJsonArray array;
-    for (const DictRow& row : pack.rows)
-        array.append(row.toJson());
-    pack.doc = QJsonDocument(array);
+    pack.doc = dictPackJson(pack.rows);
     pack.entries = pack.rows.size();
     pack.report.append(
         QStringLiteral("en: %1 rows, %2 with Portuguese, %3 with Russian, %4 with an English gloss")

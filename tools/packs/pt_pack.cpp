@@ -3,7 +3,6 @@
 #include "packs/adverbs.h"
 #include "packs/grammar.h"
 
-#include <QJsonArray>
 #include <QRegularExpression>
 
 namespace lg::packs {
@@ -279,13 +278,10 @@ BuiltPack buildPortuguesePack(const Lexicon& lexicon) {
         kept.append(row);
     }
     pack.rows = rankRows(kept, lexicon.frequencyPt);
-    QJsonArray array;
     qsizetype withEnglish = 0;
-    for (const DictRow& row : pack.rows) {
+    for (const DictRow& row : pack.rows)
         if (!row.e.isEmpty()) ++withEnglish;
-        array.append(row.toJson());
-    }
-    pack.doc = QJsonDocument(array);
+    pack.doc = dictPackJson(pack.rows);
     pack.entries = pack.rows.size();
     QStringList sources = bySource.keys();
     sources.sort();
