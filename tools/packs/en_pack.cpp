@@ -40,7 +40,7 @@ BuiltPack buildEnglishPack(const Lexicon& lexicon) {
         for (const QStringList& sense : entry.senses) {
             QStringList spelled;
             for (const QString& word : sense)
-                spelled.append(lexicon.europeanSpelling(word));
+                spelled.append(lexicon.portuguese(word));
             senses.append(spelled);
         }
         row.portuguese.addAll(senses);
@@ -57,7 +57,7 @@ BuiltPack buildEnglishPack(const Lexicon& lexicon) {
     QHash<QString, std::pair<QStringList, QStringList>> backwards; // English → (Portuguese, mates)
     QStringList order;
     for (const DictdEntry& entry : lexicon.porEng) {
-        const QString pt = lexicon.europeanSpelling(entry.headword);
+        const QString pt = lexicon.portuguese(entry.headword);
         for (const QStringList& sense : entry.senses) {
             for (const QString& word : sense) {
                 if (!plausibleEnglish(word)) continue;
