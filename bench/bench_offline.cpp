@@ -10,9 +10,9 @@
 
 #include "core/text/search_fold.h"
 #include "data/offline/examples.h"
-#include "data/offline/gzip.h"
-#include "data/offline/pack_reader.h"
 #include "data/offline/search.h"
+#include "lang/pack/gzip.h"
+#include "lang/pack/pack_format.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -2,8 +2,8 @@
 
 #include "core/text/search_fold.h"
 #include "data/offline/pack_error.h"
-#include "data/offline/pack_reader.h"
 #include "data/offline/search.h"
+#include "lang/pack/pack_format.h"
 
 #include <QJsonArray>
 #include <QLoggingCategory>

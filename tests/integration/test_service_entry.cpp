@@ -5,7 +5,7 @@
 #include "core/wire/entry.h"
 #include "data/api/api.h"
 #include "data/api/api_exception.h"
-#include "data/offline/gzip.h"
+#include "lang/pack/gzip.h"
 #include "support/await.h"
 #include "support/service_process.h"
 #include "support/temp_store.h"

@@ -1,6 +1,6 @@
 // lingrove-cli lookup / examples, run as a separate process on packs made here.
 
-#include "data/offline/gzip.h"
+#include "lang/pack/gzip.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 
 #include "core/text/search_fold.h"
 #include "data/offline/examples.h"
-#include "data/offline/gzip.h"
 #include "data/offline/offline_dict.h"
 #include "data/offline/pack_error.h"
+#include "lang/pack/gzip.h"
 #include "support/await.h"
 #include "support/scripted_server.h"
 

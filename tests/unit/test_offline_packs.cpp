@@ -1,9 +1,9 @@
 // Pack files: seeding the built-in pack, finding, downloading and removing packs, reading them
 // as untrusted input, and the catalogue's figures.
 
-#include "data/offline/gzip.h"
 #include "data/offline/offline_dict.h"
 #include "data/offline/pack_error.h"
+#include "lang/pack/gzip.h"
 #include "support/await.h"
 #include "support/scripted_server.h"
 
@@ -347,17 +347,6 @@ class OfflinePacksTest : public QObject {
         f.write("pt.json.gz", packOf({"casa"}));
         QCOMPARE(f.search("casa"), QStringList{"casa"});
         QVERIFY(!f.dict().unreadable("pt"));
-    }
-
-    void gunzipHandlesMembersAndTheCap() {
-        const QByteArray a(1000, 'a');
-        QCOMPARE(gunzip(gzip(a) + gzip("bc")), a + "bc");        // concatenated members
-        QVERIFY(!gunzip(gzip(a) + "junk").has_value());          // trailing bytes
-        QCOMPARE(gunzip(gzip(a), 1000), a);                      // exactly at the cap
-        QVERIFY(!gunzip(gzip(a), 999).has_value());              // one byte over
-        QVERIFY(!gunzip(gzip(a) + gzip("b"), 1000).has_value()); // over in the next member
-        const QByteArray big(5 * 1024 * 1024, 'z');              // grows past its first guess
-        QCOMPARE(gunzip(gzip(big) + gzip(big))->size(), 2 * big.size());
     }
 
     void catalogueFiguresComeFromTheBuiltPacks() {

@@ -2,10 +2,10 @@
 // search through OfflineDict with its word-form pack.
 
 #include "core/text/search_fold.h"
-#include "data/offline/gzip.h"
 #include "data/offline/offline_dict.h"
 #include "data/offline/pack_error.h"
 #include "data/offline/search.h"
+#include "lang/pack/gzip.h"
 #include "support/await.h"
 
 #include <QDir>

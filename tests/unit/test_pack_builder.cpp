@@ -1,14 +1,17 @@
 // The pack builder: its source readers (dictd, lttoolbox, hunspell, our TSV and lists), the
 // merging and ranking of rows, and the files a build writes.
 
+#include "lang/pack/gzip.h"
+#include "lang/pack/pack_format.h"
 #include "packs/apertium.h"
 #include "packs/build_run.h"
 #include "packs/content.h"
 #include "packs/dictd.h"
-#include "packs/gzip.h"
 #include "packs/hunspell.h"
 #include "packs/lttoolbox.h"
 #include "packs/rows.h"
+#include "packs/run_together.h"
+#include "packs/scan.h"
 #include "packs/text_clean.h"
 
 #include <QDir>
@@ -22,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace lg;
 using namespace lg::packs;
 
 namespace {
@@ -120,13 +124,12 @@ void writeText(const QString& path, const QString& text) {
     file.write(text.toUtf8());
 }
 
+// A built pack as the program reads it.
 QJsonDocument readPack(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray packed = file.readAll();
-    if (!packed.startsWith("\x1f\x8b\x08")) return {}; // a gzip member with deflate
-    const auto json = gunzip(packed);
-    return json ? QJsonDocument::fromJson(*json) : QJsonDocument();
+    const PackContent content = readPackFile(path);
+    if (content.state != PackState::Read) return {};
+    return content.value.isArray() ? QJsonDocument(content.value.toArray())
+                                   : QJsonDocument(content.value.toObject());
 }
 
 const char* kAff = R"(SET UTF-8
@@ -149,13 +152,32 @@ SFX B   0     а     [^аеиоуыэюя]
 SFX B   0     ами   [^аеиоуыэюя]
 )";
 
+// A Portuguese dictionary in hunspell's form: plurals by flag p, verbs by their morphology.
+const char* kPtAff = "SET UTF-8\nSFX p Y 1\nSFX p 0 s .\n";
+const char* kPtDic =
+    "25\ncasa/p\tpo:nc\nfloco/p\nde\nneve\nabaixar\t[CAT=v,T=inf]\nlembrar\t[CAT=v,T=inf]\n"
+    "negar\t[CAT=v,T=inf]\nrecém\ncasado/p\nrecém-casado/p\nguarda\nchuva/p\nguarda-chuva/p\n"
+    "micro-ondas\na\ne\nse\nácido/p\nsimetria\ndo\nimune\nauto\nviscosa\nmente\nbarco\nsalva-vidas\n";
+
+// The mender as a build sets it up: the dictionary, a word list, and phrases of the sources.
+RunTogetherMender ptMender() {
+    HunspellForms pt;
+    pt.load(kPtAff, QByteArray(kPtDic));
+    RunTogetherMender mender;
+    mender.setHunspell(pt);
+    mender.addKnownWords({"dosimetria", "cor", "rosa"});
+    for (const char* phrase : {"floco de neve", "guarda chuva", "auto-imune", "viscosa mente",
+                               "barco salvavidas", "cor-de-rosa", "do simetria"})
+        mender.addPhrase(QString::fromUtf8(phrase));
+    return mender;
+}
+
 } // namespace
 
 class TestPackBuilder : public QObject {
     Q_OBJECT
 
   private slots:
-    void gzipRoundTrip();
     void dictdNumbers_data();
     void dictdNumbers();
     void dictdReadsRenderedEntries();
@@ -165,24 +187,18 @@ class TestPackBuilder : public QObject {
     void pivotRanksByAgreement();
     void hunspellExpansion_data();
     void hunspellExpansion();
+    void hunspellAcceptsExactlyItsForms();
+    void runTogetherWords_data();
+    void runTogetherWords();
+    void runTogetherWordsInAText();
     void synonymsAndSenses();
     void draftsMergeAndRank();
     void sentencePairsAndWordList();
     void fullBuildWritesThePackFormat();
+    void scanOfBuiltPacks();
     void arguments_data();
     void arguments();
 };
-
-void TestPackBuilder::gzipRoundTrip() {
-    const QByteArray text = QStringLiteral("[{\"t\":\"pão\"}]").toUtf8().repeated(50);
-    const QByteArray packed = gzip(text);
-    QVERIFY(packed.startsWith("\x1f\x8b\x08"));
-    QCOMPARE(gunzip(packed), std::optional<QByteArray>(text));
-    // dictzip files and concatenated members read whole.
-    QCOMPARE(gunzip(packed + gzip("more")), std::optional<QByteArray>(text + "more"));
-    QVERIFY(!gunzip("not gzip at all, just text").has_value());
-    QVERIFY(!gunzip(packed.left(packed.size() - 9)).has_value()); // cut short
-}
 
 void TestPackBuilder::dictdNumbers_data() {
     QTest::addColumn<QString>("digits");
@@ -325,6 +341,90 @@ void TestPackBuilder::hunspellExpansion() {
     QCOMPARE(forms, expected);
 }
 
+void TestPackBuilder::hunspellAcceptsExactlyItsForms() {
+    HunspellForms hunspell;
+    QVERIFY(
+        hunspell.load(QByteArray(kAff), QStringLiteral("9\nbox/US\ntidy/DU\nplay/D\nkiss/S\ndo/RS\nкошка/A\n"
+                                                       "птица/A\nдом/B\nдом\tpo:noun\n")
+                                            .toUtf8()));
+    for (const QString stem : {"box", "tidy", "play", "kiss", "do", "кошка", "птица", "дом"})
+        for (const QString& form : hunspell.forms(stem))
+            QVERIFY2(hunspell.accepts(form), qPrintable(form));
+    // Near misses: a class the stem lacks, a prefix on a suffixed form where the rules forbid
+    // it, a condition that fails, and what is no word at all.
+    for (const QString word : {"boxs", "unplay", "redos", "untidied", "kissed", "птицой", "домы", "x", ""})
+        QVERIFY2(!hunspell.accepts(word), qPrintable(word));
+    QCOMPARE(hunspell.morphology("дом"), QStringList{"po:noun"});
+    QVERIFY(hunspell.morphology("box").isEmpty());
+}
+
+void TestPackBuilder::runTogetherWords_data() {
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QString>("mended");
+    QTest::addColumn<int>("kind");
+    const int phrase = int(RunTogetherMender::Kind::Phrase);
+    const int clitic = int(RunTogetherMender::Kind::Clitic);
+    const int kept = int(RunTogetherMender::Kind::Kept);
+    const int known = int(RunTogetherMender::Kind::Known);
+    QTest::newRow("phrase of a source") << "flocodeneve"
+                                        << "floco de neve" << phrase;
+    QTest::newRow("capital kept") << "Flocodeneve"
+                                  << "Floco de neve" << phrase;
+    QTest::newRow("the dictionary's hyphen") << "recémcasado"
+                                             << "recém-casado" << phrase;
+    QTest::newRow("the dictionary's hyphen beats a source's space") << "guardachuva"
+                                                                    << "guarda-chuva" << phrase;
+    QTest::newRow("a form of a hyphenated stem") << "recémcasados"
+                                                 << "recém-casados" << phrase;
+    QTest::newRow("pronominal verb") << "abaixarse"
+                                     << "abaixar-se" << clitic;
+    QTest::newRow("first person") << "lembrarme"
+                                  << "lembrar-me" << clitic;
+    QTest::newRow("clitic run into the next word") << "negar-sea"
+                                                   << "negar-se a" << clitic;
+    QTest::newRow("source spelling mended in turn") << "barcosalvavidas"
+                                                    << "barco salva-vidas" << phrase;
+    QTest::newRow("word of the list, though it splits") << "dosimetria"
+                                                        << "dosimetria" << known;
+    QTest::newRow("not a verb before se") << "ácidose"
+                                          << "ácidose" << kept;
+    QTest::newRow("unknown, splits, but no evidence") << "casaneve"
+                                                      << "casaneve" << kept;
+    QTest::newRow("compound with a prefix: today's spelling") << "autoimune"
+                                                              << "autoimune" << kept;
+    QTest::newRow("adverb in -mente") << "viscosamente"
+                                      << "viscosamente" << kept;
+    QTest::newRow("the dictionary's own hyphenated compound") << "microondas"
+                                                              << "micro-ondas" << phrase;
+    QTest::newRow("known word") << "casas"
+                                << "casas" << known;
+    QTest::newRow("hyphenated known words") << "cor-de-rosa"
+                                            << "cor-de-rosa" << known;
+}
+
+void TestPackBuilder::runTogetherWords() {
+    QFETCH(QString, token);
+    QFETCH(QString, mended);
+    QFETCH(int, kind);
+    const RunTogetherMender mender = ptMender();
+    const RunTogetherMender::Mend mend = mender.mendToken(token);
+    QCOMPARE(mend.text, mended);
+    QCOMPARE(int(mend.kind), kind);
+}
+
+void TestPackBuilder::runTogetherWordsInAText() {
+    RunTogetherMender mender = ptMender();
+    const QString text = "(fig.) abaixarse, flocodeneve; casaneve e abaixarse 12";
+    QCOMPARE(mender.mend(text), QStringLiteral("(fig.) abaixar-se, floco de neve; casaneve e abaixar-se 12"));
+    QCOMPARE(mender.mended(text), mender.mend(text));
+    // Each distinct token counts once ("fig" and "casaneve" are unknown and kept).
+    QCOMPARE(mender.counts().clitics, 1);
+    QCOMPARE(mender.counts().phrases, 1);
+    QCOMPARE(mender.counts().kept, 2);
+    QCOMPARE(mender.mended().size(), qsizetype(2));
+    QCOMPARE(squeezed(" Floco de-neve "), QStringLiteral("flocodeneve"));
+}
+
 void TestPackBuilder::synonymsAndSenses() {
     QCOMPARE(cleanGloss("  <i>big</i>   {x} house [1]. "), QStringLiteral("big house"));
     QCOMPARE(splitSynonyms("put (on, onto), place; set,, (a note)"),
@@ -393,15 +493,23 @@ void TestPackBuilder::fullBuildWritesThePackFormat() {
     const QString content = root.filePath("content");
     const QString out = root.filePath("out/packs");
     writeDictd(share + "/dictd", "por-eng",
-               {{"gato", "gato /x/\ncat\n"}, {"casa", "casa /x/\n1. house, home\n2. household\n"}});
+               {{"gato", "gato /x/\ncat\n"},
+                {"casa", "casa /x/\n1. house, home\n2. household\n"},
+                {"floco de neve", "floco de neve /x/\nflake of snow\n"}});
+    // eng-por runs words together: "flocodeneve", "abaixarse".
     writeDictd(share + "/dictd", "eng-por",
-               {{"cat", "cat /x/ <s>\ngato, bichano\n"}, {"dog", "dog /x/ <s>\ncão\n"}});
+               {{"cat", "cat /x/ <s>\ngato, bichano\n"},
+                {"dog", "dog /x/ <s>\ncão\n"},
+                {"snowflake", "snowflake /x/\nflocodeneve\n"},
+                {"stoop", "stoop /x/\nabaixarse\n"}});
     writeDictd(share + "/dictd", "eng-rus",
                {{"cat", "cat /x/\nкошка\n"},
                 {"house", "house /x/\n1. дом\n2. здание\n"},
                 {"dog", "dog /x/\nсобака\n"}});
     writeText(share + "/hunspell/ru_RU.aff", kAff);
     writeText(share + "/hunspell/ru_RU.dic", "3\nкошка/A\nдом/B\nсобака/A\n");
+    writeText(share + "/hunspell/pt_PT.aff", kPtAff);
+    writeText(share + "/hunspell/pt_PT.dic", QString::fromUtf8(kPtDic));
     writeText(content + "/deck/pt/basics.json",
               R"([{"id":"pt-1","term":"o pão","trans":"bread","trans_ru":"хлеб","pos":"noun","freq":3},
                   {"id":"pt-2","trans":"no term"}])");
@@ -470,6 +578,15 @@ void TestPackBuilder::fullBuildWritesThePackFormat() {
     QCOMPARE(en["cat"]["p"].toString(), QStringLiteral("noun"));
     QCOMPARE(en["house"]["e"].toString(), QStringLiteral("home")); // a near synonym from por-eng
 
+    // Words run together are mended, and the mended headword joins the row spelled properly.
+    QVERIFY(!pt.contains("flocodeneve"));
+    QCOMPARE(pt["floco de neve"]["e"].toString(), QStringLiteral("flake of snow; snowflake"));
+    QCOMPARE(en["snowflake"]["pt"].toString(), QStringLiteral("floco de neve"));
+    QVERIFY(!pt.contains("abaixarse"));
+    QCOMPARE(pt["abaixar-se"]["e"].toString(), QStringLiteral("stoop"));
+    QVERIFY(result.report.join('\n').contains(
+        "run-together words: 1 spelled as phrases of the sources, 1 clitics"));
+
     const QJsonArray examples = packs["examples"].array();
     QCOMPARE(examples.size(), 1);
     QCOMPARE(examples[0].toObject(),
@@ -494,6 +611,49 @@ void TestPackBuilder::fullBuildWritesThePackFormat() {
     QCOMPARE(partial[0].toObject()["entries"], catalogue[0].toObject()["entries"]);
 }
 
+void TestPackBuilder::scanOfBuiltPacks() {
+    QTemporaryDir root;
+    const QString share = root.filePath("share");
+    writeDictd(share + "/dictd", "por-eng", {{"floco de neve", "floco de neve /x/\nflake of snow\n"}});
+    writeText(share + "/hunspell/pt_PT.aff", kPtAff);
+    writeText(share + "/hunspell/pt_PT.dic", QString::fromUtf8(kPtDic));
+    writeText(root.filePath("content/frequency/pt.txt"), "dosimetria\n");
+    Lexicon lexicon;
+    lexicon.load(SourcePaths::under(share, root.filePath("content")));
+
+    // Packs as an older build wrote them.
+    const QString dir = root.filePath("packs");
+    auto row = [](const QString& t, const QString& pt = {}) {
+        DictRow r;
+        r.t = t;
+        if (!pt.isEmpty()) r.pt = pt;
+        return r;
+    };
+    QString error;
+    QVERIFY(writePack(dir, "pt",
+                      dictPackJson({row("floco de neve"), row("flocodeneve"), row("abaixarse"),
+                                    row("casaneve"), row("dosimetria"), row("casa")}),
+                      6, &error));
+    QVERIFY(writePack(dir, "en", dictPackJson({row("snowflake", "flocodeneve, floco de neve; recémcasado")}),
+                      1, &error));
+
+    const ScanResult scan = scanPacks(dir, lexicon);
+    QVERIFY2(scan.error.isEmpty(), qPrintable(scan.error));
+    // Rejected by hunspell and split into its words: flocodeneve, abaixarse, casaneve, dosimetria.
+    QCOMPARE(scan.pt.candidates, 4);
+    QCOMPARE(scan.pt.known, 1); // dosimetria: our content knows it
+    QCOMPARE(scan.pt.phrases, 1);
+    QCOMPARE(scan.pt.clitics, 1);
+    QCOMPARE(scan.pt.kept, 1);
+    QCOMPARE(scan.merges, 1); // flocodeneve joins "floco de neve"
+    QCOMPARE(scan.en.candidates, 2);
+    QCOMPARE(scan.en.phrases, 2);
+    QCOMPARE(splitByHunspell(lexicon.mender.hunspell(), "flocodeneve"), (QStringList{"floco", "de", "neve"}));
+    QVERIFY(splitByHunspell(lexicon.mender.hunspell(), "casa").isEmpty());
+
+    QVERIFY(!scanPacks(root.filePath("none"), lexicon).error.isEmpty());
+}
+
 void TestPackBuilder::arguments_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("valid");
@@ -505,6 +665,7 @@ void TestPackBuilder::arguments_data() {
     QTest::newRow("no output") << QStringList{"--only", "pt"} << false;
     QTest::newRow("option without value") << QStringList{"--out"} << false;
     QTest::newRow("unknown option") << QStringList{"--bogus", "1", "--out", "d"} << false;
+    QTest::newRow("scan instead of a build") << QStringList{"--scan", "d"} << true;
 }
 
 void TestPackBuilder::arguments() {
@@ -514,7 +675,7 @@ void TestPackBuilder::arguments() {
     const auto options = parseArguments(arguments, &message);
     QCOMPARE(options.has_value(), valid);
     QCOMPARE(message.isEmpty(), valid);
-    if (valid) QCOMPARE(options->outDir, QStringLiteral("d"));
+    if (valid) QCOMPARE(options->outDir.isEmpty() ? options->scanDir : options->outDir, QStringLiteral("d"));
 }
 
 QTEST_GUILESS_MAIN(TestPackBuilder)

@@ -1,6 +1,7 @@
 #include "packs/build_run.h"
 
 #include "packs/builders.h"
+#include "packs/scan.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,18 +14,14 @@ namespace {
 
 QList<PackInfo> previousCatalogue(const QString& dir) {
     QList<PackInfo> packs;
-    QFile file(dir + QLatin1String("/catalogue.json"));
+    QFile file(dir + QLatin1Char('/') + QLatin1String(kCatalogueFileName));
     if (!file.open(QIODevice::ReadOnly)) return packs;
     for (const QJsonValue& value : QJsonDocument::fromJson(file.readAll()).array()) {
-        const QJsonObject o = value.toObject();
-        PackInfo info;
-        info.id = o.value(QLatin1String("id")).toString();
-        info.title = o.value(QLatin1String("title")).toString();
-        info.entries = o.value(QLatin1String("entries")).toInteger();
-        const QFileInfo pack(dir + QLatin1Char('/') + info.id + QLatin1String(".json.gz"));
-        if (info.id.isEmpty() || !pack.exists()) continue;
-        info.bytes = pack.size();
-        packs.append(info);
+        const std::optional<CatalogueRecord> record = CatalogueRecord::fromJson(value.toObject());
+        if (!record) continue;
+        const QFileInfo pack(dir + QLatin1Char('/') + packFileName(record->id));
+        if (!pack.exists()) continue;
+        packs.append({record->id, record->title, record->entries, pack.size()});
     }
     return packs;
 }
@@ -34,10 +31,13 @@ QList<PackInfo> previousCatalogue(const QString& dir) {
 QString usage() {
     return QStringLiteral(
         "usage: lingrove-packs --out DIR [--content DIR] [--only pt,en,examples,ru_forms] [--share DIR]\n"
+        "       lingrove-packs --scan DIR [--content DIR] [--share DIR]\n"
         "  --out DIR      where DIR/<id>.json.gz and DIR/catalogue.json are written\n"
         "  --content DIR  our content folder (decks, sentences, frequency list)\n"
         "  --only IDS     build only these packs (comma-separated)\n"
-        "  --share DIR    where Debian's data packages live (default /usr/share)\n");
+        "  --share DIR    where Debian's data packages live (default /usr/share)\n"
+        "  --scan DIR     report the Portuguese words run together in DIR/pt.json.gz and\n"
+        "                 DIR/en.json.gz, and what a build mends of them\n");
 }
 
 std::optional<BuildOptions> parseArguments(const QStringList& arguments, QString* message) {
@@ -62,6 +62,8 @@ std::optional<BuildOptions> parseArguments(const QStringList& arguments, QString
             options.contentDir = value;
         } else if (arg == QLatin1String("--share")) {
             options.share = value;
+        } else if (arg == QLatin1String("--scan")) {
+            options.scanDir = value;
         } else if (arg == QLatin1String("--only")) {
             for (const QString& id : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
                 if (!known.contains(id.trimmed())) {
@@ -76,7 +78,7 @@ std::optional<BuildOptions> parseArguments(const QStringList& arguments, QString
             return std::nullopt;
         }
     }
-    if (options.outDir.isEmpty()) {
+    if (options.outDir.isEmpty() && options.scanDir.isEmpty()) {
         *message = QStringLiteral("--out is required\n") + usage();
         return std::nullopt;
     }
@@ -109,7 +111,7 @@ BuildResult runBuild(const BuildOptions& options) {
         QStringList russian;
         for (const QString& id : {QStringLiteral("pt"), QStringLiteral("en")})
             for (const DictRow& row : built[id].rows)
-                russian.append(row.ru);
+                russian.append(row.ru.value_or(QString()));
         for (const DeckWord& card : lexicon.decks)
             russian.append(card.transRu);
         HunspellForms hunspell;
@@ -137,9 +139,27 @@ BuildResult runBuild(const BuildOptions& options) {
                                  .arg(info->bytes)
                                  .arg(info->megabytes(), 0, 'f', 1));
     }
+    const RunTogetherMender::Counts& mends = lexicon.mender.counts();
+    result.report.append(
+        QStringLiteral("run-together words: %1 spelled as phrases of the sources, %2 clitics "
+                       "restored, %3 unknown tokens kept as written")
+            .arg(mends.phrases)
+            .arg(mends.clitics)
+            .arg(mends.kept));
     if (!writeCatalogue(options.outDir, result.catalogue, &result.error)) return result;
     result.report.append(QStringLiteral("done in %1 ms").arg(clock.elapsed()));
     result.ok = true;
+    return result;
+}
+
+BuildResult runScan(const BuildOptions& options) {
+    BuildResult result;
+    Lexicon lexicon;
+    lexicon.load(SourcePaths::under(options.share, options.contentDir));
+    const ScanResult scan = scanPacks(options.scanDir, lexicon);
+    result.report = scan.report;
+    result.error = scan.error;
+    result.ok = scan.error.isEmpty();
     return result;
 }
 

@@ -3,7 +3,7 @@
 // the catalogue.
 
 #include "packs/lexicon.h"
-#include "packs/pack_format.h"
+#include "packs/pack_output.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,6 +15,7 @@ struct BuildOptions {
     QString share = QStringLiteral("/usr/share"); // where Debian's data packages put their files
     QString contentDir;                           // our content/ folder; may be absent
     QStringList only;                             // pack ids to build; empty means all
+    QString scanDir; // look at the packs in this folder for words run together instead of building
 };
 
 struct BuildResult {
@@ -27,6 +28,9 @@ struct BuildResult {
 // Packs not built in this run keep their catalogue entry when their file is still in the
 // output folder, so `--only` never drops a pack from the catalogue.
 [[nodiscard]] BuildResult runBuild(const BuildOptions& options);
+
+// Loads the sources and reports on the packs in options.scanDir (see scan.h); writes nothing.
+[[nodiscard]] BuildResult runScan(const BuildOptions& options);
 
 // Parses the command line (without the program name); none with a message when it is wrong.
 [[nodiscard]] std::optional<BuildOptions> parseArguments(const QStringList& arguments, QString* message);

@@ -3,7 +3,7 @@
 
 #include "packs/hunspell.h"
 #include "packs/lexicon.h"
-#include "packs/pack_format.h"
+#include "packs/pack_output.h"
 #include "packs/rows.h"
 
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "packs/dictd.h"
 
-#include "packs/gzip.h"
+#include "lang/pack/gzip.h"
 #include "packs/text_clean.h"
 
 #include <QFile>

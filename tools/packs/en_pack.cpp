@@ -2,8 +2,6 @@
 
 #include "packs/grammar.h"
 
-#include <QJsonArray>
-
 namespace lg::packs {
 
 namespace {
@@ -42,7 +40,7 @@ BuiltPack buildEnglishPack(const Lexicon& lexicon) {
         for (const QStringList& sense : entry.senses) {
             QStringList spelled;
             for (const QString& word : sense)
-                spelled.append(lexicon.europeanSpelling(word));
+                spelled.append(lexicon.portuguese(word));
             senses.append(spelled);
         }
         row.portuguese.addAll(senses);
@@ -59,7 +57,7 @@ BuiltPack buildEnglishPack(const Lexicon& lexicon) {
     QHash<QString, std::pair<QStringList, QStringList>> backwards; // English → (Portuguese, mates)
     QStringList order;
     for (const DictdEntry& entry : lexicon.porEng) {
-        const QString pt = lexicon.europeanSpelling(entry.headword);
+        const QString pt = lexicon.portuguese(entry.headword);
         for (const QStringList& sense : entry.senses) {
             for (const QString& word : sense) {
                 if (!plausibleEnglish(word)) continue;
@@ -96,10 +94,7 @@ BuiltPack buildEnglishPack(const Lexicon& lexicon) {
         kept.append(row);
     }
     pack.rows = rankRows(kept, lexicon.frequencyEn);
-    QJsonArray array;
-    for (const DictRow& row : pack.rows)
-        array.append(row.toJson());
-    pack.doc = QJsonDocument(array);
+    pack.doc = dictPackJson(pack.rows);
     pack.entries = pack.rows.size();
     pack.report.append(
         QStringLiteral("en: %1 rows, %2 with Portuguese, %3 with Russian, %4 with an English gloss")

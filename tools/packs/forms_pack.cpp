@@ -1,7 +1,6 @@
 #include "packs/builders.h"
 
 #include <QHash>
-#include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
 
@@ -57,12 +56,8 @@ BuiltPack buildFormsPack(const HunspellForms& hunspell, const QStringList& russi
     }
 
     BuiltPack pack;
-    QJsonObject object;
-    // In key order, so every insertion lands at the end.
-    for (auto it = forms.cbegin(); it != forms.cend(); ++it)
-        object.insert(it.key(), it.value());
-    pack.doc = QJsonDocument(object);
-    pack.entries = object.size();
+    pack.doc = formsPackJson(forms);
+    pack.entries = forms.size();
     pack.report.append(
         QStringLiteral("ru_forms: %1 Russian lemmas in the meanings, %2 known to hunspell, %3 forms")
             .arg(lemmas.size())

@@ -132,8 +132,10 @@ bool HunspellForms::load(const QByteArray& aff, const QByteArray& dic) {
         if (line.isEmpty()) continue;
         if (i == 0 && line.toInt() > 0) continue; // the stem count
         // Morphological fields follow a blank or a tab.
+        QString morphology;
         for (qsizetype c = 0; c < line.size(); ++c) {
             if (line[c].isSpace()) {
+                morphology = line.mid(c).trimmed();
                 line.truncate(c);
                 break;
             }
@@ -144,8 +146,11 @@ bool HunspellForms::load(const QByteArray& aff, const QByteArray& dic) {
             word = line.left(slash);
             flags = line.mid(slash + 1);
         }
+        if (!m_stems.contains(word) && word.contains(QLatin1Char('-'))) m_hyphenated.append(word);
         m_stems[word].append(parseFlags(flags));
+        if (!morphology.isEmpty()) m_morphology[word].append(morphology);
     }
+    indexRules();
     return !m_affixes.isEmpty() || !m_stems.isEmpty();
 }
 
@@ -190,6 +195,54 @@ QStringList HunspellForms::expand(const QString& word, const QStringList& flags)
         }
     }
     return out;
+}
+
+void HunspellForms::indexRules() {
+    m_suffixesByAdd.clear();
+    m_prefixesByAdd.clear();
+    for (auto it = m_affixes.cbegin(); it != m_affixes.cend(); ++it)
+        for (const Rule& rule : it->rules)
+            (it->prefix ? m_prefixesByAdd : m_suffixesByAdd)[rule.add].append({it.key(), rule});
+}
+
+bool HunspellForms::stemHas(const QString& stem, const QString& flag, const QString& other) const {
+    const auto it = m_stems.constFind(stem);
+    if (it == m_stems.cend()) return false;
+    for (const QStringList& flags : *it)
+        if (flags.contains(flag) && (other.isEmpty() || flags.contains(other))) return true;
+    return false;
+}
+
+bool HunspellForms::acceptsSuffixed(const QString& word, const QString& prefixFlag) const {
+    if (prefixFlag.isEmpty() ? m_stems.contains(word) : stemHas(word, prefixFlag)) return true;
+    for (qsizetype k = 0; k <= word.size(); ++k) {
+        const auto rules = m_suffixesByAdd.constFind(word.right(k));
+        if (rules == m_suffixesByAdd.cend()) continue;
+        for (const RuleRef& ref : *rules) {
+            if (!prefixFlag.isEmpty() && !ref.rule.cross) continue;
+            const QString stem = word.left(word.size() - k) + ref.rule.strip;
+            if (conditionHolds(ref.rule.condition, stem, false) && stemHas(stem, ref.flag, prefixFlag))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool HunspellForms::accepts(const QString& word) const {
+    if (word.isEmpty()) return false;
+    if (acceptsSuffixed(word, {})) return true;
+    for (qsizetype k = 0; k <= word.size(); ++k) {
+        const auto rules = m_prefixesByAdd.constFind(word.left(k));
+        if (rules == m_prefixesByAdd.cend()) continue;
+        for (const RuleRef& ref : *rules) {
+            const QString base = ref.rule.strip + word.mid(k);
+            if (!conditionHolds(ref.rule.condition, base, true)) continue;
+            if (stemHas(base, ref.flag)) return true;
+            // A suffixed form takes the prefix when both rules allow the combination.
+            if (ref.rule.cross && acceptsSuffixed(base, ref.flag)) return true;
+        }
+    }
+    return false;
 }
 
 QStringList HunspellForms::forms(const QString& word) const {

@@ -1,6 +1,7 @@
 #pragma once
 // Expansion of hunspell dictionaries: a stem with affix flags becomes every word form its
-// prefix and suffix rules allow (what hunspell's unmunch does), without the spelling engine.
+// prefix and suffix rules allow (what hunspell's unmunch does), and the reverse: whether a word
+// is one of those forms, found by stripping the affixes instead of expanding every stem.
 
 #include <QByteArray>
 #include <QHash>
@@ -19,6 +20,14 @@ class HunspellForms {
 
     [[nodiscard]] qsizetype stemCount() const { return m_stems.size(); }
     [[nodiscard]] bool hasStem(const QString& word) const { return m_stems.contains(word); }
+    // Stems written with a hyphen ("guarda-chuva", "recém-casado"), in file order.
+    [[nodiscard]] const QStringList& hyphenatedStems() const { return m_hyphenated; }
+    // The morphological fields the .dic gives a stem's homonyms ("[CAT=v,T=inf,TR=t]"), where it
+    // gives any.
+    [[nodiscard]] QStringList morphology(const QString& stem) const { return m_morphology.value(stem); }
+
+    // True when the word, exactly as written, is one of the forms `forms` gives for some stem.
+    [[nodiscard]] bool accepts(const QString& word) const;
 
     // The word itself and every form of it that its flags allow: each suffix and each prefix
     // whose condition holds, and, where both rules allow it, the prefix added to a suffixed
@@ -46,7 +55,18 @@ class HunspellForms {
         QList<Rule> rules;
     };
 
+    // One rule of a class, found by the text it adds.
+    struct RuleRef {
+        QString flag;
+        Rule rule;
+    };
+
     [[nodiscard]] QStringList parseFlags(const QString& text) const;
+    [[nodiscard]] bool stemHas(const QString& stem, const QString& flag, const QString& other = {}) const;
+    // The word is a stem, or a stem with one suffix of a class the stem has; `prefixFlag`, when
+    // given, must be a flag of the same stem and the suffix must allow the combination.
+    [[nodiscard]] bool acceptsSuffixed(const QString& word, const QString& prefixFlag) const;
+    void indexRules();
     [[nodiscard]] static QList<Condition> parseCondition(const QString& text);
     [[nodiscard]] static bool conditionHolds(const QList<Condition>& condition, const QString& word,
                                              bool atStart);
@@ -56,6 +76,10 @@ class HunspellForms {
     FlagType m_flagType = FlagType::Char;
     QHash<QString, Affix> m_affixes;
     QHash<QString, QList<QStringList>> m_stems; // word → flags of each homonym
+    QHash<QString, QStringList> m_morphology;
+    QStringList m_hyphenated;
+    QHash<QString, QList<RuleRef>> m_suffixesByAdd;
+    QHash<QString, QList<RuleRef>> m_prefixesByAdd;
 };
 
 } // namespace lg::packs

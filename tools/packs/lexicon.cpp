@@ -104,6 +104,64 @@ void Lexicon::load(const SourcePaths& paths) {
             .arg(frequencyPt.size())
             .arg(sentencesEn.size())
             .arg(sentencesRu.size()));
+
+    prepareMender(paths);
+}
+
+void Lexicon::prepareMender(const SourcePaths& paths) {
+    HunspellForms pt;
+    const QString base = paths.hunspell + QLatin1String("/pt_PT");
+    if (pt.loadFiles(base + QLatin1String(".aff"), base + QLatin1String(".dic")))
+        notes.append(QStringLiteral("hunspell pt_PT: %1 stems").arg(pt.stemCount()));
+    else
+        notes.append(base +
+                     QLatin1String(".aff/.dic: missing (run-together words mended from the sources only)"));
+    mender.setHunspell(std::move(pt));
+
+    // Known words: the word list and every word of our content.
+    mender.addKnownWords(europeanWords);
+    static const QRegularExpression letters(QStringLiteral("[\\p{L}\\p{M}]+"));
+    auto addWords = [this](const QString& text) {
+        for (auto it = letters.globalMatch(text); it.hasNext();)
+            mender.addKnownWord(it.next().captured());
+    };
+    for (const DeckWord& card : decks)
+        if (card.course == QLatin1String("pt")) addWords(card.term);
+    for (const QString& word : frequencyPt)
+        addWords(word);
+    for (const QList<SentencePair>* pairs : {&sentencesEn, &sentencesRu})
+        for (const SentencePair& pair : *pairs)
+            addWords(pair.source);
+
+    // Phrases as the sources spell them, the dictionary's own first (setHunspell): Portuguese
+    // headwords, then Portuguese translations, then apertium's lemmas and our cards.
+    for (const DictdEntry& entry : porEng)
+        mender.addPhrase(entry.headword);
+    for (const PivotDictionary& pivot : pivots) {
+        for (const DictdEntry& entry : pivot.entries) {
+            if (pivot.fromPortuguese) {
+                mender.addPhrase(entry.headword);
+                continue;
+            }
+            for (const QStringList& sense : entry.senses)
+                for (const QString& word : sense)
+                    mender.addPhrase(word);
+        }
+    }
+    for (const DictdEntry& entry : engPor)
+        for (const QStringList& sense : entry.senses)
+            for (const QString& word : sense)
+                mender.addPhrase(word);
+    for (const PivotMeaning& meaning : apertium.meanings())
+        mender.addPhrase(meaning.lemma);
+    for (const BidixEntry& entry : apertium.unmatched())
+        mender.addPhrase(entry.left);
+    for (const DeckWord& card : decks)
+        if (card.course == QLatin1String("pt")) mender.addPhrase(card.term);
+}
+
+QString Lexicon::portuguese(const QString& text) const {
+    return europeanSpelling(mender.mend(text));
 }
 
 QList<QStringList> Lexicon::russianFor(const QList<QStringList>& englishSenses) const {

@@ -5,6 +5,7 @@
 #include "packs/apertium.h"
 #include "packs/content.h"
 #include "packs/dictd.h"
+#include "packs/run_together.h"
 
 #include <QHash>
 #include <QList>
@@ -62,7 +63,17 @@ class Lexicon {
     // True when every word of a headword is in the European word list (or there is no list).
     [[nodiscard]] bool isEuropean(const QString& headword) const;
 
+    // A Portuguese text from a source as the packs write it: words run together mended, then
+    // the European spelling.
+    [[nodiscard]] QString portuguese(const QString& text) const;
+
+    // Mends run-together words and counts what it did. Mutable because mending remembers every
+    // token it has seen; the builder runs on one thread.
+    mutable RunTogetherMender mender;
+
   private:
+    void prepareMender(const SourcePaths& paths);
+
     QHash<QString, qsizetype> m_engRusIndex;
 };
 

@@ -15,7 +15,8 @@ int main(int argc, char* argv[]) {
         (message.startsWith(QLatin1String("usage")) ? out : err) << message;
         return message.startsWith(QLatin1String("usage")) ? 0 : 2;
     }
-    const lg::packs::BuildResult result = lg::packs::runBuild(*options);
+    const lg::packs::BuildResult result =
+        options->scanDir.isEmpty() ? lg::packs::runBuild(*options) : lg::packs::runScan(*options);
     for (const QString& line : result.report)
         out << line << '\n';
     if (!result.ok) {

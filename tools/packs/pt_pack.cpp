@@ -3,7 +3,6 @@
 #include "packs/adverbs.h"
 #include "packs/grammar.h"
 
-#include <QJsonArray>
 #include <QRegularExpression>
 
 namespace lg::packs {
@@ -55,7 +54,7 @@ void addFromDecks(const Lexicon& lexicon, DraftTable& table) {
 
 void addPorEng(const Lexicon& lexicon, DraftTable& table) {
     for (const DictdEntry& entry : lexicon.porEng) {
-        RowDraft& row = table.at(lexicon.europeanSpelling(entry.headword));
+        RowDraft& row = table.at(lexicon.portuguese(entry.headword));
         row.sources.insert(QStringLiteral("por-eng"));
         row.english.addAll(entry.senses);
     }
@@ -70,7 +69,8 @@ void addEngPorInverted(const Lexicon& lexicon, DraftTable& table, QHash<QString,
         for (qsizetype s = 0; s < entry.senses.size(); ++s) {
             for (const QString& word : entry.senses[s]) {
                 if (!plausibleHeadword(word)) continue;
-                const QString pt = lexicon.europeanSpelling(word);
+                const QString pt = lexicon.portuguese(word);
+                if (!plausibleHeadword(pt)) continue; // a mended phrase too long to be a headword
                 auto it = meanings.find(pt);
                 if (it == meanings.end()) {
                     it = meanings.insert(pt, {{}, {}});
@@ -93,7 +93,7 @@ void addEngPorInverted(const Lexicon& lexicon, DraftTable& table, QHash<QString,
 void addApertium(const Lexicon& lexicon, DraftTable& table, QHash<QString, QStringList>& tagHint) {
     for (const PivotMeaning& m : lexicon.apertium.meanings()) {
         if (!plausibleHeadword(m.lemma)) continue;
-        RowDraft& row = table.at(lexicon.europeanSpelling(m.lemma));
+        RowDraft& row = table.at(lexicon.portuguese(m.lemma));
         row.sources.insert(QStringLiteral("apertium"));
         row.english.add(m.english.mid(0, 4));
         QStringList tags = m.tags;
@@ -105,7 +105,7 @@ void addApertium(const Lexicon& lexicon, DraftTable& table, QHash<QString, QStri
     // dictionaries have for it, only for words that have no meaning yet.
     const QHash<QString, QStringList> spanish = lexicon.toEnglish.value(QStringLiteral("spa"));
     for (const BidixEntry& e : lexicon.apertium.unmatched()) {
-        const QString pt = lexicon.europeanSpelling(e.left);
+        const QString pt = lexicon.portuguese(e.left);
         if (!plausibleHeadword(pt) || e.leftTags.isEmpty() || e.leftTags.first() == QLatin1String("np"))
             continue;
         if (const RowDraft* row = table.find(pt); row && !row->english.isEmpty()) continue;
@@ -132,7 +132,7 @@ void addPivots(const Lexicon& lexicon, DraftTable& table, QHash<QString, QString
     QStringList order;
     auto consider = [&](const QString& ptWord, const QString& foreign, const PivotDictionary& dict,
                         const QString& label) {
-        const QString pt = lexicon.europeanSpelling(ptWord);
+        const QString pt = lexicon.portuguese(ptWord);
         if (!plausibleHeadword(pt) || !lexicon.isEuropean(pt)) return;
         if (const RowDraft* row = table.find(pt); row && !row->english.isEmpty()) return;
         const QStringList english = lexicon.toEnglish.value(dict.language).value(wordKey(foreign));
@@ -279,13 +279,10 @@ BuiltPack buildPortuguesePack(const Lexicon& lexicon) {
         kept.append(row);
     }
     pack.rows = rankRows(kept, lexicon.frequencyPt);
-    QJsonArray array;
     qsizetype withEnglish = 0;
-    for (const DictRow& row : pack.rows) {
+    for (const DictRow& row : pack.rows)
         if (!row.e.isEmpty()) ++withEnglish;
-        array.append(row.toJson());
-    }
-    pack.doc = QJsonDocument(array);
+    pack.doc = dictPackJson(pack.rows);
     pack.entries = pack.rows.size();
     QStringList sources = bySource.keys();
     sources.sort();

@@ -8,11 +8,13 @@ namespace lg::packs {
 DictRow RowDraft::toRow() const {
     DictRow row;
     row.t = headword;
-    row.p = pos;
-    row.g = gender;
+    // Empty texts stay out of the file.
+    auto optional = [](const QString& text) { return text.isEmpty() ? OptText() : OptText(text); };
+    row.p = optional(pos);
+    row.g = optional(gender);
     row.e = english.joined();
-    row.ru = russian.joined();
-    row.pt = portuguese.joined();
+    row.ru = optional(russian.joined());
+    row.pt = optional(portuguese.joined());
     return row;
 }
 

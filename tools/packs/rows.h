@@ -2,7 +2,7 @@
 // Rows under construction: every source adds to the row of its headword, duplicates merge,
 // and ranks are given once all rows are known.
 
-#include "packs/pack_format.h"
+#include "lang/pack/pack_format.h"
 #include "packs/text_clean.h"
 
 #include <QHash>

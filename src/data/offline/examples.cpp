@@ -5,7 +5,6 @@
 #include "data/offline/pack_error.h"
 
 #include <QJsonArray>
-#include <QJsonObject>
 
 #include <algorithm>
 
@@ -13,33 +12,23 @@ using namespace Qt::StringLiterals;
 
 namespace lg {
 
-namespace {
-
-QString textKey(const QJsonObject& object, QLatin1StringView key) {
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull()) return {};
-    if (!value.isString()) throw PackError(0, u"examples row: \""_s + key + u"\" is not a text"_s);
-    return value.toString();
-}
-
-} // namespace
-
 ExampleTable examplesFromJson(const QJsonValue& document) {
     if (!document.isArray()) throw PackError(0, u"the examples pack is not a list"_s);
     const QJsonArray array = document.toArray();
     ExampleTable rows;
     rows.reserve(size_t(array.size()));
     QStringList pairs; // every row names one of a few pairs: share one copy of each
+    QString error;
     for (const QJsonValue& element : array) {
         if (!element.isObject()) continue;
-        const QJsonObject object = element.toObject();
-        QString pair = textKey(object, "p"_L1);
-        const qsizetype known = pairs.indexOf(pair);
+        std::optional<ExampleRow> row = ExampleRow::fromJson(element.toObject(), &error);
+        if (!row) throw PackError(0, error);
+        const qsizetype known = pairs.indexOf(row->p);
         if (known >= 0)
-            pair = pairs.at(known);
+            row->p = pairs.at(known);
         else if (pairs.size() < 16)
-            pairs.append(pair);
-        rows.push_back({pair, textKey(object, "s"_L1), textKey(object, "d"_L1)});
+            pairs.append(row->p);
+        rows.push_back(std::move(*row));
     }
     return rows;
 }
@@ -76,8 +65,8 @@ QList<ExamplePair> findExamples(const ExampleTable& rows, const QString& word, c
 
     // Each sentence is folded anew into one reused buffer: no copy of the pack is kept folded.
     QByteArray text;
-    std::vector<const _Ex*> found;
-    for (const _Ex& row : rows) {
+    std::vector<const ExampleRow*> found;
+    for (const ExampleRow& row : rows) {
         if (row.p != pair) continue;
         // Punctuation stays: a word right before a comma or a full stop is not a whole word here.
         text.resize(0);
@@ -94,7 +83,7 @@ QList<ExamplePair> findExamples(const ExampleTable& rows, const QString& word, c
         if (found.size() >= size_t(kExamplesCollected)) break;
     }
     std::stable_sort(found.begin(), found.end(),
-                     [](const _Ex* a, const _Ex* b) { return a->s.size() < b->s.size(); });
+                     [](const ExampleRow* a, const ExampleRow* b) { return a->s.size() < b->s.size(); });
 
     QList<ExamplePair> out;
     for (size_t i = 0; i < found.size() && i < size_t(kMaxExamples); ++i)

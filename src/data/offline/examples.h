@@ -3,6 +3,7 @@
 // in its singular or plural form. Pure and thread-safe, so the walk can run on a worker.
 
 #include "core/wire/reading.h"
+#include "lang/pack/pack_format.h"
 
 #include <QJsonValue>
 #include <QList>
@@ -16,17 +17,7 @@ namespace lg {
 inline constexpr int kMaxExamples = 4;
 inline constexpr int kExamplesCollected = 33; // collected before the shortest are chosen
 
-// One row of the examples pack: its language pair ("pt-en", "pt-ru"), the Portuguese sentence and
-// its translation; each empty when absent.
-struct _Ex {
-    QString p;
-    QString s;
-    QString d;
-
-    friend bool operator==(const _Ex&, const _Ex&) = default;
-};
-
-using ExampleTable = std::vector<_Ex>;
+using ExampleTable = std::vector<ExampleRow>;
 using ExamplesPtr = std::shared_ptr<const ExampleTable>;
 
 // The object elements of the pack's array, in file order. Throws PackError when the document is

@@ -10,11 +10,10 @@
 
 #include "core/wire/reading.h"
 #include "data/offline/examples.h"
-#include "data/offline/forms_map.h"
-#include "data/offline/gzip.h"
 #include "data/offline/pack_catalogue.h"
-#include "data/offline/pack_reader.h"
 #include "data/offline/pack_row.h"
+#include "lang/pack/forms_map.h"
+#include "lang/pack/pack_format.h"
 
 #include <QCoroTask>
 #include <QFuture>

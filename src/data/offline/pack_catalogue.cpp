@@ -7,20 +7,24 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cmath>
-#include <limits>
-
 using namespace Qt::StringLiterals;
 
 namespace lg {
 
 const PackCatalogue& fallbackPackCatalogue() {
-    static const PackCatalogue catalogue{
-        {u"pt"_s, u"Portuguese dictionary"_s, 110133, 6.1},
-        {u"en"_s, u"English dictionary"_s, 31424, 2.8},
-        {u"examples"_s, u"Example sentences (Tatoeba)"_s, 181083, 5.6},
-        {u"ru_forms"_s, u"Russian word forms"_s, 464478, 2.0},
-    };
+    // Rows and megabytes of each pack, in catalogue order.
+    static constexpr std::pair<int, double> kFigures[] = {
+        {110133, 6.1}, {31424, 2.8}, {181083, 5.6}, {464478, 2.0}};
+    static const PackCatalogue catalogue = [] {
+        PackCatalogue out;
+        for (const auto& [id, title] : packTitles()) {
+            const auto [entries, megabytes] = out.size() < qsizetype(std::size(kFigures))
+                                                  ? kFigures[out.size()]
+                                                  : std::pair<int, double>{0, 0.0};
+            out.append({id, title, entries, megabytes});
+        }
+        return out;
+    }();
     return catalogue;
 }
 
@@ -40,20 +44,14 @@ PackCatalogue loadPackCatalogue(const QString& path) {
         return catalogue;
     }
     for (const QJsonValue& element : doc.array()) {
-        const QJsonObject record = element.toObject();
-        const QJsonValue entries = record.value(u"entries");
-        const QJsonValue megabytes = record.value(u"megabytes");
-        const double count = entries.toDouble(-1);
-        const double size = megabytes.toDouble(-1);
-        const bool figures = entries.isDouble() && megabytes.isDouble() && count >= 0 &&
-                             std::isfinite(size) && count <= std::numeric_limits<int>::max() &&
-                             std::trunc(count) == count && size >= 0;
-        const QString id = record.value(u"id").toString();
+        const QJsonObject object = element.toObject();
+        const std::optional<CatalogueRecord> record = CatalogueRecord::fromJson(object);
+        const QString id = object.value(u"id").toString();
         for (PackInfo& info : catalogue) {
             if (info.id != id) continue;
-            if (figures) {
-                info.entries = int(count);
-                info.megabytes = size;
+            if (record) {
+                info.entries = int(record->entries);
+                info.megabytes = record->megabytes;
             } else {
                 qCDebug(lgOffline) << "catalogue record ignored:" << id;
             }

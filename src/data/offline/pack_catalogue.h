@@ -3,6 +3,8 @@
 // program (the title is the key of its interface-language text); their figures (entries,
 // megabytes) come from a catalogue file the pack builder writes next to the packs it built.
 
+#include "lang/pack/pack_format.h"
+
 #include <QList>
 #include <QString>
 
@@ -19,16 +21,13 @@ struct PackInfo {
 
 using PackCatalogue = QList<PackInfo>;
 
-// The file the pack builder writes beside the packs: a JSON array of
-// {"id": text, "title": text, "entries": integer, "megabytes": number}.
-inline constexpr char kCatalogueFileName[] = "catalogue.json";
-
 // The catalogue as of the last packs built into this release, used when no file is found.
 [[nodiscard]] const PackCatalogue& fallbackPackCatalogue();
 
-// The fallback catalogue with the figures of every known pack the file lists. Records of unknown
-// ids, or with figures that are not a non-negative integer / number, are ignored; an absent or
-// malformed file gives the fallback as it is.
+// The fallback catalogue with the figures of every known pack the file (kCatalogueFileName, which
+// the pack builder writes beside the packs) lists. Records of unknown ids, or with figures that
+// are not a non-negative integer / number, are ignored; an absent or malformed file gives the
+// fallback as it is.
 [[nodiscard]] PackCatalogue loadPackCatalogue(const QString& path);
 
 [[nodiscard]] bool catalogueHas(const PackCatalogue& catalogue, const QString& id);

@@ -1,26 +1,10 @@
 #include "data/offline/pack_files.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
 namespace lg {
-
-QString packFileName(const QString& id) {
-    return id + u".json.gz"_s;
-}
-
-QString writeFileWhole(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path); // commit() flushes to disk before the rename
-    if (!file.open(QIODevice::WriteOnly)) return u"cannot write "_s + path + u": "_s + file.errorString();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString error = u"cannot write "_s + path + u": "_s + file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    return {};
-}
 
 SeedOutcome seedPackFiles(const QString& packDir, const QString& builtInPack, bool ptInstalled) {
     const QString markerPath = packDir + u'/' + QLatin1StringView(kSeedMarkerName);

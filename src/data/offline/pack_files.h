@@ -1,6 +1,8 @@
 #pragma once
-// The disk side of the packs: whole-file writes that never leave half a pack in place, and the
-// copy of the built-in pack. Thread-safe, so the writes (with their flush to disk) run on a worker.
+// The copy of the built-in pack into the pack directory (file names and whole-file writes come
+// with the pack format). Thread-safe, so the writes (with their flush to disk) run on a worker.
+
+#include "lang/pack/pack_format.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,12 +12,6 @@ namespace lg {
 // Name of the marker that records which release's built-in pack was copied, and its content.
 inline constexpr char kSeedMarkerName[] = "pt.seeded";
 inline constexpr char kSeedMarkerValue[] = "4";
-
-[[nodiscard]] QString packFileName(const QString& id); // id + ".json.gz"
-
-// Replaces the file with the bytes through a temporary file renamed into place after a flush to
-// disk. An empty text on success, else what went wrong.
-[[nodiscard]] QString writeFileWhole(const QString& path, const QByteArray& bytes);
 
 enum class SeedStep {
     Current,    // this release's pack was copied before

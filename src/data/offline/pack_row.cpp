@@ -6,9 +6,6 @@
 
 #include <QJsonArray>
 
-#include <cmath>
-#include <limits>
-
 using namespace Qt::StringLiterals;
 
 namespace lg {
@@ -16,24 +13,6 @@ namespace lg {
 namespace {
 
 using utf8::View;
-
-// A text key's value; absent and null read as none, any other non-text fails the pack.
-OptText textKey(const QJsonObject& object, QLatin1StringView key) {
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull()) return std::nullopt;
-    if (!value.isString()) throw PackError(0, u"pack row: \""_s + key + u"\" is not a text"_s);
-    return value.toString();
-}
-
-int rankKey(const QJsonObject& object) {
-    const QJsonValue value = object.value("r"_L1);
-    if (value.isUndefined() || value.isNull()) return 99999;
-    if (!value.isDouble()) throw PackError(0, u"pack row: \"r\" is not a number"_s);
-    const double rank = std::trunc(value.toDouble());
-    constexpr double lo = std::numeric_limits<qint32>::min();
-    constexpr double hi = std::numeric_limits<qint32>::max();
-    return int(std::clamp(rank, lo, hi));
-}
 
 // Removes ! ? ¡ ¿ . « » and the double quote from the UTF-8 text from `start` on: sentence
 // punctuation would keep "casa!" from matching casa.
@@ -77,17 +56,23 @@ bool senseHas(View sense, View w, bool prefixRule) {
 } // namespace
 
 _Row _Row::fromJson(const QJsonObject& object) {
-    const OptText t = textKey(object, "t"_L1);
-    const OptText e = textKey(object, "e"_L1);
-    const OptText ru = textKey(object, "ru"_L1);
-    const std::array<OptText, kFieldCount - 2> fields{
-        t,  textKey(object, "p"_L1),  textKey(object, "g"_L1), e,
-        ru, textKey(object, "pt"_L1), textKey(object, "d"_L1)};
+    QString error;
+    const std::optional<DictRow> row = DictRow::fromJson(object, &error);
+    if (!row) throw PackError(0, error);
+    return fromRow(*row);
+}
+
+_Row _Row::fromRow(const DictRow& source) {
+    // "t" and "e" read as empty when absent; nothing asks whether they were there.
+    const std::array<const OptText, kFieldCount - 2> fields{source.t,  source.p,  source.g, source.e,
+                                                            source.ru, source.pt, source.d};
+    const QString& e = source.e;
+    const OptText& ru = source.ru;
 
     _Row row;
-    row.m_rank = rankKey(object);
+    row.m_rank = source.r;
     // fold never makes or removes ";", so "e" has as many senses as it has semicolons plus one.
-    row.m_enSenses = quint32(e ? e->count(u';') : 0) + 1;
+    row.m_enSenses = quint32(e.count(u';')) + 1;
 
     // Built in a buffer kept by the thread, then copied once at its exact size.
     thread_local QByteArray text;
@@ -99,9 +84,9 @@ _Row _Row::fromJson(const QJsonObject& object) {
         }
         row.m_end[i] = quint32(text.size());
     }
-    appendFoldedUtf8(text, {t.value_or(QString())});
+    appendFoldedUtf8(text, {source.t});
     row.m_end[kFt] = quint32(text.size());
-    appendFoldedUtf8(text, {e.value_or(QString()), u"; ", ru.value_or(QString())});
+    appendFoldedUtf8(text, {e, u"; ", ru.value_or(QString())});
     removePunctuation(text, row.m_end[kFt]);
     row.m_end[kFtr] = quint32(text.size());
     row.m_text = QByteArray(text.constData(), text.size());

@@ -4,6 +4,7 @@
 // buffer and derives its senses from the folded meaning line instead of storing them.
 
 #include "core/wire/reading.h"
+#include "lang/pack/pack_format.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -21,6 +22,7 @@ class _Row {
     // Every key is optional; a value of another JSON type than the row's (null aside) throws
     // PackError, which fails the conversion of the whole pack.
     [[nodiscard]] static _Row fromJson(const QJsonObject& object);
+    [[nodiscard]] static _Row fromRow(const DictRow& row);
 
     [[nodiscard]] QString t() const { return text(kT); }
     [[nodiscard]] OptText p() const { return optional(kP); }
@@ -66,9 +68,9 @@ class _Row {
 
     QByteArray m_text;                        // the fields' UTF-8 texts, one after another
     std::array<quint32, kFieldCount> m_end{}; // where each field ends in m_text
-    qint32 m_rank = 99999;
+    qint32 m_rank = kNoRank;
     quint32 m_enSenses = 1;
-    quint16 m_present = 0; // bit per field: the key was there (absent and empty differ)
+    quint16 m_present = 0; // bit per field: the key was there (absent and empty differ for p, g, ru, pt, d)
 };
 
 using RowTable = std::vector<_Row>;

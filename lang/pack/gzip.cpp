@@ -1,4 +1,4 @@
-#include "data/offline/gzip.h"
+#include "lang/pack/gzip.h"
 
 #include <zlib.h>
 
@@ -10,12 +10,17 @@ namespace lg {
 namespace {
 
 constexpr int kGzipWindow = 15 + 16; // 15-bit window, gzip header and trailer only
+constexpr int kMemLevel = 9;         // the shipped packs were made with it: keeps their bytes
 
 // ISIZE of the last member: the unpacked size modulo 2^32, a good first guess for the buffer.
+// It is only a guess, and a damaged file can claim anything: never more than deflate can
+// expand these bytes to (about 1032 to 1).
 qint64 announcedSize(QByteArrayView data) {
     if (data.size() < 18) return 0;
     const auto* tail = reinterpret_cast<const unsigned char*>(data.data() + data.size() - 4);
-    return qint64(tail[0]) | qint64(tail[1]) << 8 | qint64(tail[2]) << 16 | qint64(tail[3]) << 24;
+    const qint64 isize =
+        qint64(tail[0]) | qint64(tail[1]) << 8 | qint64(tail[2]) << 16 | qint64(tail[3]) << 24;
+    return std::min(isize, qint64(data.size()) * 1032);
 }
 
 } // namespace
@@ -78,7 +83,7 @@ std::optional<QByteArray> gunzip(QByteArrayView data, qint64 maxBytes) {
 
 QByteArray gzip(QByteArrayView data, int level) {
     z_stream zs{};
-    if (deflateInit2(&zs, level, Z_DEFLATED, kGzipWindow, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+    if (deflateInit2(&zs, level, Z_DEFLATED, kGzipWindow, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK) return {};
     QByteArray out;
     out.resize(qsizetype(deflateBound(&zs, uLong(data.size()))) + 32);
     zs.next_in = const_cast<Bytef*>(reinterpret_cast<const Bytef*>(data.data()));

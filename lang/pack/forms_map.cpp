@@ -1,4 +1,4 @@
-#include "data/offline/forms_map.h"
+#include "lang/pack/forms_map.h"
 
 #include "core/wire/readers.h"
 
