@@ -109,9 +109,9 @@ void TenseLine::paintEvent(QPaintEvent*) {
                      Qt::AlignHCenter | Qt::AlignTop, t(u"now"_s));
 }
 
-// ---- _ConjTable
+// ---- ConjTable
 
-_ConjTable::_ConjTable(const QString& key, const QStringList& forms, QWidget* parent)
+ConjTable::ConjTable(const QString& key, const QStringList& forms, QWidget* parent)
     : QWidget(parent), m_key(key) {
     setObjectName(u"conjTable"_s);
     setProperty("tenseKey", key);
@@ -147,11 +147,11 @@ _ConjTable::_ConjTable(const QString& key, const QStringList& forms, QWidget* pa
     connect(&notifiers(), &Notifiers::themeChanged, this, [this] { update(); });
 }
 
-QString _ConjTable::title() const {
+QString ConjTable::title() const {
     return tenseName(m_key, longTenseName(m_key).value_or(m_key));
 }
 
-void _ConjTable::paintEvent(QPaintEvent*) {
+void ConjTable::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(kBorder(), 1));

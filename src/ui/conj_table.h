@@ -41,10 +41,10 @@ class TenseLine : public QWidget {
 
 // A framed panel: the tense's timeline, its title (the long name, with the Russian name for
 // Russian readers) and one row per form with its person.
-class _ConjTable : public QWidget {
+class ConjTable : public QWidget {
     Q_OBJECT
   public:
-    _ConjTable(const QString& key, const QStringList& forms, QWidget* parent = nullptr);
+    ConjTable(const QString& key, const QStringList& forms, QWidget* parent = nullptr);
     [[nodiscard]] const QString& key() const { return m_key; }
     [[nodiscard]] QString title() const;
 

@@ -500,7 +500,7 @@ class EntryView : public QWidget {
             column->addLayout(chips);
         }
         for (const auto& [key, forms] : tables)
-            column->addWidget(new _ConjTable(key, forms));
+            column->addWidget(new ConjTable(key, forms));
     }
 
     void buildWiki(QVBoxLayout* column) {

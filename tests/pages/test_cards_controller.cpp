@@ -118,7 +118,7 @@ class CardsControllerTest : public QObject {
         QVERIFY(!f.state().offline);
         QCOMPARE(f.state().card->id, u"c1"_s);
         QVERIFY(f.state().isNew);
-        QCOMPARE(f.state().kind, _Kind::recognise);
+        QCOMPARE(f.state().kind, ExerciseKind::recognise);
         QCOMPARE(f.state().options.size(), 4);
         QVERIFY(f.controller->usesQuiz());
         QCOMPARE(f.seen("/api/next"), QStringList{u"/api/next?course=pt"_s});

@@ -145,14 +145,14 @@ class CardsPageTest : public QObject {
         for (int i = 0; i < 4; ++i) {
             const auto* tile = f.shown<OptionTile>(u"option_%1"_s.arg(i));
             QVERIFY(!tile->isEnabled());
-            rights += tile->state() == _OptionState::right;
-            wrongs += tile->state() == _OptionState::wrong;
-            dims += tile->state() == _OptionState::dim;
+            rights += tile->state() == OptionState::right;
+            wrongs += tile->state() == OptionState::wrong;
+            dims += tile->state() == OptionState::dim;
         }
         QCOMPARE(rights, 1);
         QCOMPARE(wrongs, right ? 0 : 1);
         QCOMPARE(dims, right ? 3 : 2);
-        QCOMPARE(f.shown<OptionTile>(u"option_1"_s)->state(), right ? _OptionState::right : _OptionState::wrong);
+        QCOMPARE(f.shown<OptionTile>(u"option_1"_s)->state(), right ? OptionState::right : OptionState::wrong);
     }
 
     void aNarrowPageFitsItsWidth() {

@@ -138,7 +138,7 @@ class EntrySheetTest : public QObject {
 
     QStringList tableKeys() const {
         QStringList keys;
-        for (auto* table : window->findChildren<_ConjTable*>())
+        for (auto* table : window->findChildren<ConjTable*>())
             if (table->isVisible()) keys.append(table->key());
         return keys;
     }

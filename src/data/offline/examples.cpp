@@ -76,8 +76,8 @@ QList<ExamplePair> findExamples(const ExampleTable& rows, const QString& word, c
 
     // Each sentence is folded anew into one reused buffer: no copy of the pack is kept folded.
     QByteArray text;
-    std::vector<const _Ex*> found;
-    for (const _Ex& row : rows) {
+    std::vector<const ExampleRow*> found;
+    for (const ExampleRow& row : rows) {
         if (row.p != pair) continue;
         // Punctuation stays: a word right before a comma or a full stop is not a whole word here.
         text.resize(0);
@@ -94,7 +94,7 @@ QList<ExamplePair> findExamples(const ExampleTable& rows, const QString& word, c
         if (found.size() >= size_t(kExamplesCollected)) break;
     }
     std::stable_sort(found.begin(), found.end(),
-                     [](const _Ex* a, const _Ex* b) { return a->s.size() < b->s.size(); });
+                     [](const ExampleRow* a, const ExampleRow* b) { return a->s.size() < b->s.size(); });
 
     QList<ExamplePair> out;
     for (size_t i = 0; i < found.size() && i < size_t(kMaxExamples); ++i)

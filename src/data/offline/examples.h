@@ -18,15 +18,15 @@ inline constexpr int kExamplesCollected = 33; // collected before the shortest a
 
 // One row of the examples pack: its language pair ("pt-en", "pt-ru"), the Portuguese sentence and
 // its translation; each empty when absent.
-struct _Ex {
+struct ExampleRow {
     QString p;
     QString s;
     QString d;
 
-    friend bool operator==(const _Ex&, const _Ex&) = default;
+    friend bool operator==(const ExampleRow&, const ExampleRow&) = default;
 };
 
-using ExampleTable = std::vector<_Ex>;
+using ExampleTable = std::vector<ExampleRow>;
 using ExamplesPtr = std::shared_ptr<const ExampleTable>;
 
 // The object elements of the pack's array, in file order. Throws PackError when the document is

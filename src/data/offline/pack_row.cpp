@@ -76,7 +76,7 @@ bool senseHas(View sense, View w, bool prefixRule) {
 
 } // namespace
 
-_Row _Row::fromJson(const QJsonObject& object) {
+PackRow PackRow::fromJson(const QJsonObject& object) {
     const OptText t = textKey(object, "t"_L1);
     const OptText e = textKey(object, "e"_L1);
     const OptText ru = textKey(object, "ru"_L1);
@@ -84,7 +84,7 @@ _Row _Row::fromJson(const QJsonObject& object) {
         t,  textKey(object, "p"_L1),  textKey(object, "g"_L1), e,
         ru, textKey(object, "pt"_L1), textKey(object, "d"_L1)};
 
-    _Row row;
+    PackRow row;
     row.m_rank = rankKey(object);
     // fold never makes or removes ";", so "e" has as many senses as it has semicolons plus one.
     row.m_enSenses = quint32(e ? e->count(u';') : 0) + 1;
@@ -108,7 +108,7 @@ _Row _Row::fromJson(const QJsonObject& object) {
     return row;
 }
 
-QStringList _Row::senses() const {
+QStringList PackRow::senses() const {
     QStringList out;
     const QString line = QString::fromUtf8(ftr().data(), qsizetype(ftr().size()));
     for (const QString& piece : line.split(u';'))
@@ -116,12 +116,12 @@ QStringList _Row::senses() const {
     return out;
 }
 
-int _Row::sensePos(const QString& w) const {
+int PackRow::sensePos(const QString& w) const {
     const QByteArray bytes = w.toUtf8();
     return sensePos(View(bytes.constData(), size_t(bytes.size())), w.size() >= 4 && hasCyrillic(w));
 }
 
-int _Row::sensePos(std::string_view w, bool prefixRule) const {
+int PackRow::sensePos(std::string_view w, bool prefixRule) const {
     const View line = ftr();
     size_t start = 0;
     for (quint32 i = 0;; ++i) {
@@ -133,7 +133,7 @@ int _Row::sensePos(std::string_view w, bool prefixRule) const {
     }
 }
 
-LexHit _Row::toHit() const {
+LexHit PackRow::toHit() const {
     const QString english = e();
     const OptText gloss = d();
     return {t(), english.isEmpty() ? gloss.value_or(QString()) : english, ru(), pt() ? pt() : gloss, p(),
@@ -144,7 +144,7 @@ RowTable rowsFromJson(const QJsonArray& array) {
     RowTable rows;
     rows.reserve(size_t(array.size()));
     for (const QJsonValue& element : array)
-        if (element.isObject()) rows.push_back(_Row::fromJson(element.toObject()));
+        if (element.isObject()) rows.push_back(PackRow::fromJson(element.toObject()));
     return rows;
 }
 

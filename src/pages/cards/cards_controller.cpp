@@ -108,13 +108,13 @@ QCoro::Task<> CardsController::_load() {
     m_state.card = next.card;
     m_state.isNew = next.card && next.isNew;
     if (next.card) {
-        m_state.kind = _pickKind(*next.card, m_state.isNew, m_random);
+        m_state.kind = pickKind(*next.card, m_state.isNew, m_random);
         QList<DeckCard> deck;
         for (const DeckStore::CourseDeck& cached : services.decks().deckCache())
             if (cached.course == course) deck = cached.cards;
-        m_state.options = _buildOptions(*next.card, deck, m_random);
+        m_state.options = buildOptions(*next.card, m_state.kind, deck, m_random);
     } else {
-        m_state.kind = _Kind::recognise;
+        m_state.kind = ExerciseKind::recognise;
         m_state.options.clear();
     }
     emit changed();
@@ -168,7 +168,7 @@ QCoro::Task<> CardsController::grade(Grade grade) {
 
 QCoro::Task<> CardsController::pickOption(DeckCard option) {
     if (!m_state.card || m_state.revealed) co_return;
-    const Grade grade = option.id == m_state.card->id ? Grade::good : Grade::again;
+    const Grade grade = isRightOption(m_state.kind, option, *m_state.card) ? Grade::good : Grade::again;
     co_await _answer(grade, std::move(option));
 }
 

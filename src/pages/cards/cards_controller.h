@@ -28,7 +28,7 @@ class CardsController : public QObject {
         bool offline = false;       // the card came from the local deck, or the last answer was queued
         std::optional<DeckCard> card;
         bool isNew = false;         // the service says the user has never seen the card
-        _Kind kind = _Kind::recognise;
+        ExerciseKind kind = ExerciseKind::recognise;
         QList<DeckCard> options;    // multiple choice, the card included
         std::optional<DeckCard> chosen; // the option picked in multiple choice
         bool revealed = false;
@@ -62,7 +62,8 @@ class CardsController : public QObject {
     QCoro::Task<> _answer(Grade grade, std::optional<DeckCard> chosen = std::nullopt);
     // A grade button of a revealed card; a second press for the same card does nothing.
     QCoro::Task<> grade(Grade grade);
-    // An option tile: right is "good", anything else "again"; ignored once revealed.
+    // An option tile: one that says what the card says is "good", anything else "again"; ignored
+    // once revealed.
     QCoro::Task<> pickOption(DeckCard option);
     // "Show answer".
     void reveal();

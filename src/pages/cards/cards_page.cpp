@@ -407,13 +407,13 @@ QWidget* CardsPage::_prompt() {
     layout->addWidget(caption);
     layout->addSpacing(10);
 
-    const bool hidden = s.kind == _Kind::listen && !s.revealed;
-    const QString shown = hidden ? u"🔊"_s : s.kind == _Kind::recall ? card.trans : card.term;
+    const bool hidden = s.kind == ExerciseKind::listen && !s.revealed;
+    const QString shown = hidden ? u"🔊"_s : s.kind == ExerciseKind::recall ? card.trans : card.term;
     QLabel* text = toneLabel(shown, hidden ? 40 : 30, kText(), QFont::Bold, Qt::AlignHCenter);
     text->setObjectName(u"promptText"_s);
     layout->addWidget(text);
 
-    if (card.pos && s.kind != _Kind::listen) {
+    if (card.pos && s.kind != ExerciseKind::listen) {
         QStringList parts{*card.pos};
         if (card.gender) parts.append(*card.gender);
         layout->addSpacing(6);
@@ -440,7 +440,7 @@ QWidget* CardsPage::_quiz() {
     inner->setObjectName(u"quiz"_s);
     for (int i = 0; i < s.options.size(); ++i) {
         const DeckCard& option = s.options.at(i);
-        const _OptionState state = optionState(option, *s.card, s.revealed, s.chosen);
+        const OptionState state = optionState(s.kind, option, *s.card, s.revealed, s.chosen);
         auto* tile = new OptionTile(optionText(s.kind, option), state, s.revealed ? QString() : QString::number(i + 1));
         tile->setObjectName(u"option_%1"_s.arg(i));
         tile->setEnabled(!s.revealed);

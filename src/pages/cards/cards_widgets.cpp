@@ -46,19 +46,19 @@ struct TileLook {
     std::optional<IconGlyph> icon;
 };
 
-TileLook lookOf(_OptionState state) {
+TileLook lookOf(OptionState state) {
     switch (state) {
-    case _OptionState::right: return {kAccent(), withAlpha(kAccent(), 0.12), kAccent(), IconGlyph{0xe5ca}};
-    case _OptionState::wrong: return {kRed(), withAlpha(kRed(), 0.12), kRed(), IconGlyph{0xe5cd}};
-    case _OptionState::dim: return {kBorder(), kPanel(), kMuted(), std::nullopt};
-    case _OptionState::idle: break;
+    case OptionState::right: return {kAccent(), withAlpha(kAccent(), 0.12), kAccent(), IconGlyph{0xe5ca}};
+    case OptionState::wrong: return {kRed(), withAlpha(kRed(), 0.12), kRed(), IconGlyph{0xe5cd}};
+    case OptionState::dim: return {kBorder(), kPanel(), kMuted(), std::nullopt};
+    case OptionState::idle: break;
     }
     return {kBorder(), kPanel(), kText(), std::nullopt};
 }
 
 } // namespace
 
-OptionTile::OptionTile(const QString& text, _OptionState state, const QString& key, QWidget* parent)
+OptionTile::OptionTile(const QString& text, OptionState state, const QString& key, QWidget* parent)
     : QAbstractButton(parent), m_state(state) {
     setText(text);
     setCursor(Qt::PointingHandCursor);

@@ -28,8 +28,8 @@ void addKeyHint(QAbstractButton* button, const QString& key, const QColor& colou
 class OptionTile : public QAbstractButton {
     Q_OBJECT
   public:
-    OptionTile(const QString& text, _OptionState state, const QString& key, QWidget* parent = nullptr);
-    [[nodiscard]] _OptionState state() const { return m_state; }
+    OptionTile(const QString& text, OptionState state, const QString& key, QWidget* parent = nullptr);
+    [[nodiscard]] OptionState state() const { return m_state; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -37,7 +37,7 @@ class OptionTile : public QAbstractButton {
     void leaveEvent(QEvent* event) override;
 
   private:
-    _OptionState m_state;
+    OptionState m_state;
     bool m_hover = false;
 };
 

@@ -31,7 +31,7 @@ QString spacedHtml(const QString& text, int percent) {
 
 } // namespace
 
-_Field::_Field(const QString& label, const QString& hint, bool required, int lines, bool autofocus, QWidget* parent)
+FormField::FormField(const QString& label, const QString& hint, bool required, int lines, bool autofocus, QWidget* parent)
     : QWidget(parent), m_label(label), m_hint(hint), m_required(required), m_autofocus(autofocus) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -58,8 +58,8 @@ _Field::_Field(const QString& label, const QString& hint, bool required, int lin
         m_input = edit;
     } else {
         auto* edit = new QLineEdit(this);
-        connect(edit, &QLineEdit::textChanged, this, &_Field::textChanged);
-        connect(edit, &QLineEdit::returnPressed, this, &_Field::submitted);
+        connect(edit, &QLineEdit::textChanged, this, &FormField::textChanged);
+        connect(edit, &QLineEdit::returnPressed, this, &FormField::submitted);
         m_input = edit;
     }
     m_input->setObjectName(u"fieldInput"_s);
@@ -71,16 +71,16 @@ _Field::_Field(const QString& label, const QString& hint, bool required, int lin
     }
 
     restyle();
-    connect(&notifiers(), &Notifiers::settingsChanged, this, &_Field::restyle);
-    connect(&notifiers(), &Notifiers::themeChanged, this, &_Field::restyle);
+    connect(&notifiers(), &Notifiers::settingsChanged, this, &FormField::restyle);
+    connect(&notifiers(), &Notifiers::themeChanged, this, &FormField::restyle);
 }
 
-QString _Field::text() const {
+QString FormField::text() const {
     if (auto* edit = qobject_cast<QPlainTextEdit*>(m_input)) return edit->toPlainText();
     return static_cast<QLineEdit*>(m_input)->text();
 }
 
-void _Field::restyle() {
+void FormField::restyle() {
     m_caption->setText(t(m_label));
     m_caption->setStyleSheet(u"color: %1;"_s.arg(cssColour(kText())));
     if (m_optional) {
@@ -150,12 +150,12 @@ NewCardPage::NewCardPage(AppServices& services, PageHost& host, QWidget* parent)
         {u"Note", u"who said it, when, why it matters", false, 1, false, u"fieldNote", &NewCardController::setNote},
     };
     for (const FieldInfo& info : fields) {
-        auto* field = new _Field(QString::fromUtf16(info.label), QString::fromUtf16(info.hint), info.required,
+        auto* field = new FormField(QString::fromUtf16(info.label), QString::fromUtf16(info.hint), info.required,
                                  info.lines, info.autofocus, inner);
         field->setObjectName(QString::fromUtf16(info.name));
         const auto set = info.set;
-        connect(field, &_Field::textChanged, m_controller, [this, set](const QString& text) { (m_controller->*set)(text); });
-        connect(field, &_Field::submitted, this, &NewCardPage::save);
+        connect(field, &FormField::textChanged, m_controller, [this, set](const QString& text) { (m_controller->*set)(text); });
+        connect(field, &FormField::submitted, this, &NewCardPage::save);
         form->addWidget(field);
         m_fields.append(field);
         // The route gives the page the focus when it opens; it goes on to the first field.

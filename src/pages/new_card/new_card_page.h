@@ -17,10 +17,10 @@ class PageHost;
 
 // One labelled input: a label, "optional" after it when the field may stay empty, and a text
 // field of one line, or of two lines that accept line breaks.
-class _Field : public QWidget {
+class FormField : public QWidget {
     Q_OBJECT
   public:
-    _Field(const QString& label, const QString& hint, bool required, int lines, bool autofocus,
+    FormField(const QString& label, const QString& hint, bool required, int lines, bool autofocus,
            QWidget* parent = nullptr);
 
     [[nodiscard]] QString text() const;
@@ -59,7 +59,7 @@ class NewCardPage : public QWidget {
     class ElidedLabel* m_title;
     QLabel* m_intro;
     QPushButton* m_add;
-    QList<_Field*> m_fields;
+    QList<FormField*> m_fields;
 };
 
 } // namespace lg
