@@ -6,11 +6,13 @@
 
 namespace lg {
 
+class L10n;
+
 class FeaturesPage : public QWidget {
     Q_OBJECT
   public:
     // Covers host and deletes itself when closed.
-    FeaturesPage(QWidget* host, QString serviceUrl);
+    FeaturesPage(QWidget* host, QString serviceUrl, const L10n& l10n);
 
     void open();
     void goBack();
@@ -27,6 +29,7 @@ class FeaturesPage : public QWidget {
     QWidget* buildContent();
 
     QString m_serviceUrl;
+    const L10n& m_l10n;
 };
 
 } // namespace lg

@@ -1,10 +1,9 @@
 #include "ui/conj_table.h"
 
 #include "data/l10n.h"
-#include "data/notifiers.h"
 #include "ui/palette.h"
-#include "ui/sheet_support.h"
 #include "ui/text_scale.h"
+#include "ui/tone_label.h"
 
 #include <QGridLayout>
 #include <QHash>
@@ -72,14 +71,14 @@ QString personName(qsizetype position) {
 
 // ---- TenseLine
 
-TenseLine::TenseLine(const QString& key, QWidget* parent) : QWidget(parent), m_span(tenseSpan(key)) {
+TenseLine::TenseLine(const L10n& l10n, const QString& key, QWidget* parent)
+    : QWidget(parent), m_l10n(l10n), m_span(tenseSpan(key)) {
     setObjectName(u"tenseLine"_s);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (m_span)
         setFixedSize(kLineWidth, kLineHeight);
     else
         setFixedSize(0, 0);
-    connect(&notifiers(), &Notifiers::themeChanged, this, [this] { update(); });
 }
 
 QSize TenseLine::sizeHint() const {
@@ -106,26 +105,26 @@ void TenseLine::paintEvent(QPaintEvent*) {
     painter.setFont(small);
     painter.setPen(kMuted());
     painter.drawText(QRectF(middle - 40, axisY + 6, 80, height() - axisY - 6),
-                     Qt::AlignHCenter | Qt::AlignTop, t(u"now"_s));
+                     Qt::AlignHCenter | Qt::AlignTop, m_l10n.t(u"now"_s));
 }
 
 // ---- ConjTable
 
-ConjTable::ConjTable(const QString& key, const QStringList& forms, QWidget* parent)
-    : QWidget(parent), m_key(key) {
+ConjTable::ConjTable(const L10n& l10n, const QString& key, const QStringList& forms, QWidget* parent)
+    : QWidget(parent), m_l10n(l10n), m_key(key) {
     setObjectName(u"conjTable"_s);
     setProperty("tenseKey", key);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(6);
 
-    auto* line = new TenseLine(key);
+    auto* line = new TenseLine(l10n, key);
     if (line->span())
         column->addWidget(line);
     else
         delete line;
 
-    auto* title = new SheetLabel(this->title(), 13, false, QFont::DemiBold);
+    auto* title = new ToneLabel(this->title(), 13, Tone::text, QFont::DemiBold);
     title->setObjectName(u"conjTitle"_s);
     column->addWidget(title);
 
@@ -134,9 +133,9 @@ ConjTable::ConjTable(const QString& key, const QStringList& forms, QWidget* pare
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(3);
     for (qsizetype i = 0; i < forms.size(); ++i) {
-        auto* person = new SheetLabel(personName(i), 13, true);
+        auto* person = new ToneLabel(personName(i), 13, Tone::muted);
         person->setWordWrap(false);
-        auto* form = new SheetLabel(forms[i], 14, false, QFont::Medium);
+        auto* form = new ToneLabel(forms[i], 14, Tone::text, QFont::Medium);
         form->setObjectName(u"conjForm"_s);
         form->setTextInteractionFlags(Qt::TextSelectableByMouse);
         grid->addWidget(person, int(i), 0);
@@ -144,11 +143,10 @@ ConjTable::ConjTable(const QString& key, const QStringList& forms, QWidget* pare
     }
     grid->setColumnStretch(1, 1);
     column->addLayout(grid);
-    connect(&notifiers(), &Notifiers::themeChanged, this, [this] { update(); });
 }
 
 QString ConjTable::title() const {
-    return tenseName(m_key, longTenseName(m_key).value_or(m_key));
+    return m_l10n.tenseName(m_key, longTenseName(m_key).value_or(m_key));
 }
 
 void ConjTable::paintEvent(QPaintEvent*) {

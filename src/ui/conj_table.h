@@ -9,6 +9,8 @@
 
 namespace lg {
 
+class L10n;
+
 // Where a tense sits on the axis from 0 (far past) to 100 (far future), "now" at 50. Faded
 // tenses are the unreal moods.
 struct TenseSpan {
@@ -28,7 +30,7 @@ struct TenseSpan {
 class TenseLine : public QWidget {
     Q_OBJECT
   public:
-    explicit TenseLine(const QString& key, QWidget* parent = nullptr);
+    TenseLine(const L10n& l10n, const QString& key, QWidget* parent = nullptr);
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] const std::optional<TenseSpan>& span() const { return m_span; }
 
@@ -36,6 +38,7 @@ class TenseLine : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    const L10n& m_l10n;
     std::optional<TenseSpan> m_span;
 };
 
@@ -44,7 +47,7 @@ class TenseLine : public QWidget {
 class ConjTable : public QWidget {
     Q_OBJECT
   public:
-    ConjTable(const QString& key, const QStringList& forms, QWidget* parent = nullptr);
+    ConjTable(const L10n& l10n, const QString& key, const QStringList& forms, QWidget* parent = nullptr);
     [[nodiscard]] const QString& key() const { return m_key; }
     [[nodiscard]] QString title() const;
 
@@ -52,6 +55,7 @@ class ConjTable : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    const L10n& m_l10n;
     QString m_key;
 };
 

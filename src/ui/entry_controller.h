@@ -15,6 +15,7 @@
 namespace lg {
 
 class AppServices;
+class L10n;
 
 struct TenseGroup {
     QString name; // "Past", "Present", "Future"
@@ -24,7 +25,7 @@ struct TenseGroup {
 // The conjugation groups and the tenses each shows, in order.
 [[nodiscard]] const QList<TenseGroup>& tenseGroups();
 // A corpus tag as readers understand it: "pre-reform,br" -> "pre-1911 spelling, Brazilian usage".
-[[nodiscard]] QString corpusTagLine(const QString& tag);
+[[nodiscard]] QString corpusTagLine(const L10n& l10n, const QString& tag);
 // The infinitive whose conjugation a card asks for: "lembrar-se" -> "lembrar".
 [[nodiscard]] QString conjugationVerb(const QString& term);
 
@@ -66,7 +67,9 @@ class EntryController : public QObject {
     // conjugation, else the article's own table.
     [[nodiscard]] QList<QPair<QString, QStringList>> conjugationTables() const;
     // The message under a failed article request.
-    [[nodiscard]] static QString articleFailure(const std::exception& error);
+    [[nodiscard]] static QString articleFailure(const L10n& l10n, const std::exception& error);
+    // The interface language, for the sheet's own texts.
+    [[nodiscard]] const L10n& l10n() const;
 
     QCoro::Task<> loadArticle();
     QCoro::Task<> loadConjugation();

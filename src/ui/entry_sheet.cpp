@@ -19,6 +19,7 @@
 #include "ui/snackbar.h"
 #include "ui/spinner.h"
 #include "ui/text_scale.h"
+#include "ui/tone_label.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -101,38 +102,12 @@ class FlowLayout : public QLayout {
     int m_spacing;
 };
 
-// A label in a rounded frame; highlighted ones are tinted with the accent.
-class TagChip : public QWidget {
-  public:
-    TagChip(const QString& text, bool highlighted, QWidget* parent = nullptr)
-        : QWidget(parent), m_text(text), m_highlighted(highlighted) {
-        setObjectName(u"labelChip"_s);
-        setAccessibleName(text);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    [[nodiscard]] const QString& text() const { return m_text; }
-    [[nodiscard]] QSize sizeHint() const override {
-        const QFontMetrics metrics(uiFont(12, QFont::Medium));
-        return {metrics.horizontalAdvance(m_text) + 20, metrics.height() + 8};
-    }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(m_highlighted ? kAccent() : kBorder(), 1));
-        painter.setBrush(m_highlighted ? withAlpha(kAccent(), 0.14) : kPanel2());
-        painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-        painter.setFont(uiFont(12, QFont::Medium));
-        painter.setPen(m_highlighted ? kAccent() : kText());
-        painter.drawText(rect(), Qt::AlignCenter, m_text);
-    }
-
-  private:
-    QString m_text;
-    bool m_highlighted;
-};
+// A label chip of the card or the article: part of speech, unit, tags, synonyms.
+PillChip* tagChip(const QString& text, bool highlighted) {
+    PillChip* chip = PillChip::tag(text, highlighted);
+    chip->setObjectName(u"labelChip"_s);
+    return chip;
+}
 
 QToolButton* iconButton(const QString& name, const QString& tip) {
     auto* button = new QToolButton;
@@ -150,18 +125,15 @@ void setGlyph(QToolButton* button, IconGlyph glyph, const QColor& colour, bool f
     button->setIcon(QIcon(iconPixmap(glyph, 22, colour, filled, button->devicePixelRatioF())));
 }
 
-SheetLabel* label(const QString& text, double size, bool muted = false,
-                  QFont::Weight weight = QFont::Normal) {
-    auto* l = new SheetLabel(text, size, muted, weight);
+ToneLabel* label(const QString& text, double size, bool muted = false, QFont::Weight weight = QFont::Normal) {
+    auto* l = new ToneLabel(text, size, muted ? Tone::muted : Tone::text, weight);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;
 }
 
-SheetLabel* italic(const QString& text, double size, bool muted = false) {
+ToneLabel* italic(const QString& text, double size, bool muted = false) {
     auto* l = label(text, size, muted);
-    QFont font = l->font();
-    font.setItalic(true);
-    l->setFont(font);
+    l->setItalic(true);
     return l;
 }
 
@@ -193,8 +165,8 @@ class EntryView : public QWidget {
         m_scroll->setWidget(page);
 
         connect(m_controller, &EntryController::changed, this, [this] { rebuild(); });
-        connect(&notifiers(), &Notifiers::themeChanged, this, [this] { rebuild(); });
-        connect(&notifiers(), &Notifiers::settingsChanged, this, [this] { rebuild(); });
+        connect(&services.notifiers(), &Notifiers::themeChanged, this, [this] { rebuild(); });
+        connect(&services.notifiers(), &Notifiers::settingsChanged, this, [this] { rebuild(); });
         rebuild();
     }
 
@@ -211,6 +183,8 @@ class EntryView : public QWidget {
     }
 
   private:
+    [[nodiscard]] QString t(const QString& english) const { return m_services.l10n().t(english); }
+
     void notify(const QString& text, int ms = 3000) {
         Snackbar::show(m_noticeHost ? m_noticeHost.data() : m_host.data(), text, ms);
     }
@@ -219,7 +193,7 @@ class EntryView : public QWidget {
         auto* row = new QHBoxLayout;
         row->setSpacing(2);
         const DeckCard& card = m_controller->card();
-        auto* term = new SheetLabel(card.term, 26, false, QFont::DemiBold);
+        auto* term = new ToneLabel(card.term, 26, Tone::text, QFont::DemiBold);
         term->setObjectName(u"entryTerm"_s);
         term->setTextInteractionFlags(Qt::TextSelectableByMouse);
         row->addWidget(term, 1);
@@ -298,10 +272,10 @@ class EntryView : public QWidget {
         chips->setObjectName(u"labelChips"_s);
         auto* flow = new FlowLayout(chips);
         for (const auto& text : {card.pos, card.gender})
-            if (text) flow->addWidget(new TagChip(*text, false));
-        if (card.unit) flow->addWidget(new TagChip(*card.unit, true));
+            if (text) flow->addWidget(tagChip(*text, false));
+        if (card.unit) flow->addWidget(tagChip(*card.unit, true));
         for (const QString& tag : card.tags)
-            if (!tag.isEmpty()) flow->addWidget(new TagChip(tag, false));
+            if (!tag.isEmpty()) flow->addWidget(tagChip(tag, false));
         if (flow->count() > 0)
             column->addWidget(chips);
         else
@@ -410,7 +384,7 @@ class EntryView : public QWidget {
                 const Meaning& m = entry.meanings[i];
                 auto* row = new QHBoxLayout;
                 row->setSpacing(8);
-                auto* number = new SheetLabel(QString::number(i + 1) + u'.', 14, true, QFont::DemiBold);
+                auto* number = new ToneLabel(QString::number(i + 1) + u'.', 14, Tone::muted, QFont::DemiBold);
                 number->setWordWrap(false);
                 row->addWidget(number, 0, Qt::AlignTop);
                 auto* texts = new QVBoxLayout;
@@ -427,7 +401,7 @@ class EntryView : public QWidget {
             chips->setObjectName(u"synonymChips"_s);
             auto* flow = new FlowLayout(chips);
             for (const QString& synonym : entry.synonyms)
-                flow->addWidget(new TagChip(synonym, false));
+                flow->addWidget(tagChip(synonym, false));
             column->addWidget(chips);
         }
         if (!entry.collocations.isEmpty()) {
@@ -456,7 +430,7 @@ class EntryView : public QWidget {
                 texts->setSpacing(1);
                 texts->addWidget(label(line.t, 14));
                 if (line.tag) {
-                    auto* tag = label(corpusTagLine(*line.tag), 11, true);
+                    auto* tag = label(corpusTagLine(m_services.l10n(), *line.tag), 11, true);
                     tag->setObjectName(u"corpusTag"_s);
                     texts->addWidget(tag);
                 }
@@ -500,7 +474,7 @@ class EntryView : public QWidget {
             column->addLayout(chips);
         }
         for (const auto& [key, forms] : tables)
-            column->addWidget(new ConjTable(key, forms));
+            column->addWidget(new ConjTable(m_services.l10n(), key, forms));
     }
 
     void buildWiki(QVBoxLayout* column) {
@@ -526,7 +500,7 @@ class EntryView : public QWidget {
         auto* top = new QHBoxLayout;
         top->setSpacing(8);
         // The slot says which language it is when the summary does not.
-        top->addWidget(new TagChip((wiki.lang.isEmpty() ? slot : wiki.lang).toUpper(), true), 0,
+        top->addWidget(tagChip((wiki.lang.isEmpty() ? slot : wiki.lang).toUpper(), true), 0,
                        Qt::AlignVCenter);
         top->addWidget(label(wiki.title, 15, false, QFont::DemiBold), 1);
         lines->addLayout(top);
@@ -543,8 +517,8 @@ class EntryView : public QWidget {
         return panel;
     }
 
-    static QWidget* section(const QString& text) {
-        auto* l = new SectionLabel(text);
+    QWidget* section(const QString& text) {
+        auto* l = new SectionLabel(m_services.l10n(), text);
         l->setContentsMargins(0, 12, 0, 2);
         return l;
     }
@@ -585,7 +559,6 @@ SpeakerButton::SpeakerButton(int size, QWidget* parent) : QAbstractButton(parent
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (!m_heldFired) emit tapped();
     });
-    connect(&notifiers(), &Notifiers::themeChanged, this, [this] { update(); });
 }
 
 QSize SpeakerButton::sizeHint() const {

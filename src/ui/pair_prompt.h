@@ -10,8 +10,9 @@ class QPushButton;
 namespace lg {
 
 class AppServices;
-class SheetLabel;
 class Spinner;
+class TextBlock;
+class ToneLabel;
 
 class PairPrompt : public QWidget {
     Q_OBJECT
@@ -27,15 +28,16 @@ class PairPrompt : public QWidget {
 
   private:
     void setBusy(bool busy);
+    [[nodiscard]] QString t(const QString& english) const;
     void retranslate();
     void restyle();
 
     AppServices& m_services;
     bool m_busy = false;
     QWidget* m_panel;
-    SheetLabel* m_name;
-    SheetLabel* m_text;
-    SheetLabel* m_note;
+    ToneLabel* m_name;
+    TextBlock* m_text;
+    ToneLabel* m_note;
     QPushButton* m_start;  // "Start here"
     QPushButton* m_code;   // "I have a code from the bot"
     QPushButton* m_bot;    // "Open the bot"

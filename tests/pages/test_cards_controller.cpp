@@ -38,16 +38,11 @@ QCoro::Task<std::optional<int>> levelResult(std::optional<int> known) {
     co_return known;
 }
 
-// Notifiers of the test's own, made before the services that use them and gone after them.
-struct OwnNotifiers {
-    Notifiers notifiers;
-};
-
 // The program's services over a temporary directory and a scripted service. The service answers
 // by path; each status can be changed per test.
-struct Fixture : OwnNotifiers, AppFixture {
+struct Fixture : AppFixture {
     explicit Fixture(bool linked = true, std::optional<QString> baseUrl = std::nullopt)
-        : AppFixture(baseUrl.value_or(QString()), notifiers) {
+        : AppFixture(baseUrl.value_or(QString())) {
         if (linked) runTask(services->tokens().setDeviceToken(u"tok"_s));
         server.setHandler([this](const RecordedRequest& r) { return reply(r); });
         controller = std::make_unique<CardsController>(*services, 7u);
@@ -153,7 +148,7 @@ class CardsControllerTest : public QObject {
 
         // Linking again reloads the page.
         f.nextStatus = 200;
-        f.notifiers.bumpPaired();
+        f.notifiers().bumpPaired();
         QVERIFY(QTest::qWaitFor([&] { return f.state().paired && f.state().card; }, 5000));
     }
 
@@ -287,7 +282,7 @@ class CardsControllerTest : public QObject {
         QCOMPARE(f.services->settings().settings().courses, (QStringList{u"pt"_s, u"en"_s}));
 
         // Linking (or unlinking) puts the page back on the primary course.
-        f.notifiers.bumpPaired();
+        f.notifiers().bumpPaired();
         QCOMPARE(f.state().course, u"pt"_s);
         QVERIFY(f.waitFor("/api/next", 3));
         QCOMPARE(f.seen("/api/next").last(), u"/api/next?course=pt"_s);

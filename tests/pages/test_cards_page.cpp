@@ -1,7 +1,6 @@
 // The Cards page on an offscreen screen: what it shows for each state, and the pointer and
 // keyboard paths through one card.
 
-#include "data/notifiers.h"
 #include "pages/cards/cards_page.h"
 #include "pages/cards/cards_widgets.h"
 #include "support/app_fixture.h"
@@ -46,6 +45,7 @@ struct Fixture : AppFixture {
         page = std::make_unique<CardsPage>(*services, host, nullptr, 5u);
         page->resize(760, 700);
         page->show();
+        page->start();
     }
 
     // A shown widget of the current drawing (earlier drawings wait hidden for deletion).
@@ -73,8 +73,6 @@ class CardsPageTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void init() { notifiers().setSettings(Settings{}); }
-
     void anUnlinkedDeviceSeesOnlyThePairingPrompt() {
         Fixture f(false);
         QTRY_VERIFY(f.shown<PairPrompt>(u"pairPrompt"_s));

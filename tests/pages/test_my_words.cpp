@@ -1,6 +1,7 @@
 // The My words page: the due texts and status lines, loading the list from the service with its
 // empty and error states, and what a row does when pressed.
 
+#include "data/l10n.h"
 #include "data/notifiers.h"
 #include "pages/my_words/my_words_controller.h"
 #include "pages/my_words/my_words_page.h"
@@ -46,8 +47,6 @@ class MyWordsTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void init() { notifiers().setSettings(Settings{}); }
-
     void dueTexts_data() {
         QTest::addColumn<qint64>("secondsAhead");
         QTest::addColumn<QString>("english");
@@ -68,10 +67,12 @@ class MyWordsTest : public QObject {
         QFETCH(QString, english);
         QFETCH(QString, portuguese);
         const QDateTime due = kNow.addSecs(secondsAhead);
-        QCOMPARE(MyWordsController::_when(due, kNow), english);
-        notifiers().setSettings(Settings{}.copyWith({.ui = u"pt"_s}));
-        QCOMPARE(MyWordsController::_when(due, kNow), portuguese);
-        QCOMPARE(MyWordsController::_when(std::nullopt, kNow), QString());
+        Notifiers notifiers;
+        const L10n l10n(notifiers);
+        QCOMPARE(MyWordsController::_when(l10n, due, kNow), english);
+        notifiers.setSettings(Settings{}.copyWith({.ui = u"pt"_s}));
+        QCOMPARE(MyWordsController::_when(l10n, due, kNow), portuguese);
+        QCOMPARE(MyWordsController::_when(l10n, std::nullopt, kNow), QString());
     }
 
     void statusLines_data() {
@@ -90,7 +91,8 @@ class MyWordsTest : public QObject {
         MineCard card;
         card.reps = reps;
         if (daysAhead >= 0) card.due = kNow.addDays(daysAhead);
-        QCOMPARE(MyWordsController::statusLine(card, kNow), line);
+        Notifiers notifiers;
+        QCOMPARE(MyWordsController::statusLine(L10n(notifiers), card, kNow), line);
     }
 
     void loadsThePrimaryCoursesCards() {

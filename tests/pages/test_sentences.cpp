@@ -1,7 +1,6 @@
 // The sentence drill: which word is blanked and how, how answers are compared, the score through
 // right and wrong answers, refilling from the service and its failures, and the keyboard path.
 
-#include "data/notifiers.h"
 #include "pages/sentences/sentences_controller.h"
 #include "pages/sentences/sentences_page.h"
 #include "support/app_fixture.h"
@@ -60,8 +59,6 @@ class SentencesTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void init() { notifiers().setSettings(Settings{}); }
-
     void choosesAndBlanksAWord_data() {
         QTest::addColumn<QString>("src");
         QTest::addColumn<QString>("answer");  // empty: the sentence is refused

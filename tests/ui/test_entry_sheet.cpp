@@ -245,7 +245,7 @@ class EntrySheetTest : public QObject {
         QCOMPARE(controller->error().value_or(QString()), message);
         auto* shown = visibleChild<QLabel>(u"articleMessage"_s);
         QVERIFY(shown);
-        QCOMPARE(shown->accessibleName(), message);
+        QCOMPARE(shown->text(), message);
         auto* retry = visibleChild<QPushButton>(u"retryButton"_s);
         QVERIFY(retry);
 
@@ -258,7 +258,7 @@ class EntrySheetTest : public QObject {
     }
 
     void otherFailuresReadAsTimeOut() {
-        QCOMPARE(EntryController::articleFailure(std::runtime_error("boom")),
+        QCOMPARE(EntryController::articleFailure(app->l10n(), std::runtime_error("boom")),
                  u"The server took too long — the article can be retried."_s);
     }
 
@@ -284,7 +284,7 @@ class EntrySheetTest : public QObject {
         QTRY_COMPARE(tableKeys(), (QStringList{u"presente"_s, u"imperativo"_s}));
         auto* forms = visibleChild<QLabel>(u"verbalForms"_s);
         QVERIFY(forms);
-        QCOMPARE(forms->accessibleName(), u"particípio lembrado · gerúndio lembrando"_s);
+        QCOMPARE(forms->text(), u"particípio lembrado · gerúndio lembrando"_s);
 
         QAbstractButton* past = nullptr;
         for (auto* chip : window->findChildren<QAbstractButton*>(u"tenseGroupChip"_s))
@@ -483,10 +483,10 @@ class EntrySheetTest : public QObject {
         auto* controller = open(card);
         QTRY_VERIFY(settled(controller));
         QTRY_VERIFY(visibleChild<QLabel>(u"corpusTag"_s));
-        QCOMPARE(visibleChild<QLabel>(u"entryTranslation"_s)->accessibleName(), u"house"_s);
-        QCOMPARE(visibleChild<QLabel>(u"entrySecondLine"_s)->accessibleName(), u"🇵🇹 casa"_s);
-        QCOMPARE(visibleChild<QLabel>(u"entryNote"_s)->accessibleName(), u"Also: home."_s);
-        QCOMPARE(visibleChild<QLabel>(u"corpusTag"_s)->accessibleName(),
+        QCOMPARE(visibleChild<QLabel>(u"entryTranslation"_s)->text(), u"house"_s);
+        QCOMPARE(visibleChild<QLabel>(u"entrySecondLine"_s)->text(), u"🇵🇹 casa"_s);
+        QCOMPARE(visibleChild<QLabel>(u"entryNote"_s)->text(), u"Also: home."_s);
+        QCOMPARE(visibleChild<QLabel>(u"corpusTag"_s)->text(),
                  u"pre-1911 spelling, Brazilian usage, news"_s);
         QStringList chips;
         for (auto* chip : window->findChildren<QWidget*>(u"labelChip"_s))

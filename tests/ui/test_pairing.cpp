@@ -104,7 +104,7 @@ class PairingTest : public QObject {
         QCOMPARE(*outcome.value, true);
         QCOMPARE(h.server.requests().first().header("x-device-token"), QByteArray(kGoodCode));
         QCOMPARE(h.storedToken(), QString::fromLatin1(kGoodCode));
-        QCOMPARE(notifiers().paired(), h.pairedBefore + 1);
+        QCOMPARE(h.notifiers().paired(), h.pairedBefore + 1);
         QCOMPARE(h.snackbarText(), QStringLiteral("Paired"));
         // The account's decks are fetched with the new token.
         QVERIFY(h.requestsTo("/api/deck?course=pt&limit=2000") == 1);
@@ -128,7 +128,7 @@ class PairingTest : public QObject {
         QVERIFY(outcome.ok());
         QCOMPARE(*outcome.value, false);
         QVERIFY(h.storedToken().isEmpty());
-        QCOMPARE(notifiers().paired(), h.pairedBefore);
+        QCOMPARE(h.notifiers().paired(), h.pairedBefore);
         QCOMPARE(h.snackbarText(), QStringLiteral("That code was not accepted — send /link again"));
     }
 
@@ -203,7 +203,7 @@ class PairingTest : public QObject {
         QCOMPARE(QJsonDocument::fromJson(create.body).object().value(QStringLiteral("courses")).toString(),
                  QStringLiteral("pt,en"));
         QCOMPARE(h.storedToken(), QStringLiteral("tok-new"));
-        QCOMPARE(notifiers().paired(), h.pairedBefore + 1);
+        QCOMPARE(h.notifiers().paired(), h.pairedBefore + 1);
         QCOMPARE(h.snackbarText(), QStringLiteral("Your deck is ready"));
         QVERIFY(start->isEnabled() && start->text() == QStringLiteral("Start here"));
     }
@@ -226,7 +226,7 @@ class PairingTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!prompt->busy(), 5000);
         QVERIFY2(h.snackbarText().startsWith(expected), qPrintable(h.snackbarText()));
         QVERIFY(h.storedToken().isEmpty());
-        QCOMPARE(notifiers().paired(), h.pairedBefore);
+        QCOMPARE(h.notifiers().paired(), h.pairedBefore);
         QVERIFY(prompt->findChild<QPushButton*>(QStringLiteral("pairStart"))->isEnabled());
         QVERIFY(prompt->findChild<QPushButton*>(QStringLiteral("pairCode"))->isEnabled());
     }

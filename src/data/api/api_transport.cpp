@@ -2,7 +2,6 @@
 
 #include "data/l10n.h"
 #include "data/log.h"
-#include "data/notifiers.h"
 #include "data/store/token_store.h"
 
 #include <QFile>
@@ -66,7 +65,12 @@ HttpLimits Api::limits(std::chrono::milliseconds limit) const {
 }
 
 QString Api::uiOrCurrent(const QString& ui) const {
-    return ui.isEmpty() ? notifiers().settings().ui : ui;
+    if (!ui.isEmpty()) return ui;
+    return m_config.l10n ? m_config.l10n->language() : u"en"_s;
+}
+
+QString Api::t(const QString& english) const {
+    return m_config.l10n ? m_config.l10n->t(english) : english;
 }
 
 QCoro::Task<bool> Api::_isLinked() {

@@ -109,12 +109,19 @@ CardsPage::CardsPage(AppServices& services, PageHost& host, QWidget* parent, std
     key(QKeySequence(Qt::Key_F5), [this] { detach(m_controller->refresh(), "cards refresh"); });
 
     connect(m_controller, &CardsController::changed, this, &CardsPage::rebuild);
-    connect(&notifiers(), &Notifiers::themeChanged, this, &CardsPage::rebuild);
+    connect(&services.notifiers(), &Notifiers::themeChanged, this, &CardsPage::rebuild);
     rebuild();
-    detach(m_controller->initState(), "cards start");
 }
 
 CardsPage::~CardsPage() = default;
+
+void CardsPage::start() {
+    detach(m_controller->initState(), "cards start");
+}
+
+QString CardsPage::t(const QString& english) const {
+    return m_services.l10n().t(english);
+}
 
 void CardsPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -291,7 +298,7 @@ QWidget* CardsPage::_header() {
     }
     if (!m_narrow) actions.append(status);
 
-    auto* title = new PageTitle(u"Cards"_s, m_services.settings(), actions);
+    auto* title = new PageTitle(u"Cards"_s, m_services, actions);
     connect(title, &PageTitle::menuRequested, this, &CardsPage::menuRequested);
     if (!m_narrow || status.isEmpty()) return title;
 
@@ -546,7 +553,7 @@ void CardsPage::_pickSet() {
         detach(m_controller->applyStudySet(std::move(set)), "study set");
     };
     actions.seeList = [this] { detach(m_host.openRoute(QString::fromLatin1(routes::kMyWords)), "route"); };
-    openStudySetSheet(this, m_controller->state().course,
+    openStudySetSheet(this, m_services.l10n(), m_controller->state().course,
                       m_services.settings().settings().studySet.value_or(QString()), std::move(actions));
 }
 

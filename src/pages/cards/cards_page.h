@@ -26,6 +26,8 @@ class CardsPage : public QWidget {
     ~CardsPage() override;
 
     [[nodiscard]] CardsController& controller() { return *m_controller; }
+    // Asks for the first card; the window calls it once the local decks are loaded.
+    void start();
 
     // The study-set sheet; the chosen set becomes the settings' and the next card comes from it.
     void _pickSet();
@@ -52,6 +54,7 @@ class CardsPage : public QWidget {
     QWidget* _result();
     QWidget* _nextBar();
 
+    [[nodiscard]] QString t(const QString& english) const;
     void onDigit(int index);
     void onSpace();
     void onEnter();

@@ -209,14 +209,6 @@ void SheetRow::leaveEvent(QEvent* event) {
     QAbstractButton::leaveEvent(event);
 }
 
-// ---- FitScroll
-
-QSize FitScroll::sizeHint() const {
-    if (!widget()) return QScrollArea::sizeHint();
-    const QSize inner = widget()->sizeHint();
-    return {inner.width() + verticalScrollBar()->sizeHint().width(), inner.height() + 2 * frameWidth()};
-}
-
 // ---- buttons
 
 QAbstractButton* iconButton(IconGlyph icon, int size, const QColor& colour, const QString& tip) {

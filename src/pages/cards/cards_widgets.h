@@ -76,15 +76,6 @@ class SheetRow : public QAbstractButton {
     bool m_hover = false;
 };
 
-// A scroll area as tall as its content wants, so a sheet grows with it and scrolls only when
-// the window is too short.
-class FitScroll : public QScrollArea {
-    Q_OBJECT
-  public:
-    using QScrollArea::QScrollArea;
-    [[nodiscard]] QSize sizeHint() const override;
-};
-
 // A round icon button without a frame.
 QAbstractButton* iconButton(IconGlyph icon, int size, const QColor& colour, const QString& tip);
 

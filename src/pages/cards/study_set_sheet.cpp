@@ -5,6 +5,7 @@
 #include "pages/cards/cards_widgets.h"
 #include "ui/bottom_sheet.h"
 #include "ui/palette.h"
+#include "ui/sheet_support.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -30,7 +31,9 @@ QLabel* checkMark(const QWidget* host) {
 
 } // namespace
 
-void openStudySetSheet(QWidget* host, const QString& course, const QString& current, StudySetSheetActions actions) {
+void openStudySetSheet(QWidget* host, const L10n& l10n, const QString& course, const QString& current,
+                       StudySetSheetActions actions) {
+    const auto t = [&l10n](const QString& english) { return l10n.t(english); };
     auto* content = new QWidget;
     content->setObjectName(u"setSheet"_s);
     auto* layout = new QVBoxLayout(content);

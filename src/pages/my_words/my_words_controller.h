@@ -15,6 +15,7 @@
 namespace lg {
 
 class AppServices;
+class L10n;
 
 class MyWordsController : public QObject {
     Q_OBJECT
@@ -35,10 +36,10 @@ class MyWordsController : public QObject {
 
     // When the card comes back, from now on the services' clock; empty without a due time.
     [[nodiscard]] QString _when(const std::optional<QDateTime>& due) const;
-    [[nodiscard]] static QString _when(const std::optional<QDateTime>& due, const QDateTime& now);
+    [[nodiscard]] static QString _when(const L10n& l10n, const std::optional<QDateTime>& due, const QDateTime& now);
     // "answered 3× · in 2 weeks", "not answered yet", in the interface language.
     [[nodiscard]] QString statusLine(const MineCard& card) const;
-    [[nodiscard]] static QString statusLine(const MineCard& card, const QDateTime& now);
+    [[nodiscard]] static QString statusLine(const L10n& l10n, const MineCard& card, const QDateTime& now);
 
     // Says the term in the card's own course; nothing waits for it.
     void speak(const MineCard& card);

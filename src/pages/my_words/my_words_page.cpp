@@ -92,9 +92,13 @@ MyWordsPage::MyWordsPage(AppServices& services, PageHost& host, QWidget* parent)
     connect(refresh, &QShortcut::activated, this, [this] { detach(m_controller->_load(), "my words refresh"); });
 
     connect(m_controller, &MyWordsController::changed, this, &MyWordsPage::rebuild);
-    connect(&notifiers(), &Notifiers::themeChanged, this, &MyWordsPage::rebuild);
+    connect(&services.notifiers(), &Notifiers::themeChanged, this, &MyWordsPage::rebuild);
     rebuild();
     detach(m_controller->initState(), "my words load");
+}
+
+QString MyWordsPage::t(const QString& english) const {
+    return m_services.l10n().t(english);
 }
 
 QWidget* MyWordsPage::_titleRow() {
@@ -103,7 +107,7 @@ QWidget* MyWordsPage::_titleRow() {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 8, 12, 4);
     row->setSpacing(6);
-    row->addWidget(makeBackButton(bar), 0, Qt::AlignVCenter);
+    row->addWidget(makeBackButton(m_services.l10n(), bar), 0, Qt::AlignVCenter);
 
     auto* title = new ElidedLabel(bar);
     title->setObjectName(u"myWordsTitle"_s);
@@ -135,7 +139,7 @@ QWidget* MyWordsPage::_titleRow() {
         refresh->setEnabled(!s.loading);
     };
     connect(m_controller, &MyWordsController::changed, bar, update);
-    connect(&notifiers(), &Notifiers::themeChanged, bar, update);
+    connect(&m_services.notifiers(), &Notifiers::themeChanged, bar, update);
     update();
     return bar;
 }
@@ -227,7 +231,7 @@ QWidget* MyWordsPage::_row(const MineCard& card) {
     QLabel* term = label(card.card.term, 15.5, kText(), QFont::DemiBold);
     term->setObjectName(u"mineTerm"_s);
     texts->addWidget(term);
-    const QString meaning = gloss(card.card.trans, card.card.transRu);
+    const QString meaning = m_services.l10n().gloss(card.card.trans, card.card.transRu);
     if (!meaning.isEmpty()) texts->addWidget(label(meaning, 13.5, kMuted()));
     QLabel* status = label(m_controller->statusLine(card), 11.5, kMuted());
     status->setObjectName(u"mineStatus"_s);

@@ -23,6 +23,7 @@ class MyWordsPage : public QWidget {
     [[nodiscard]] MyWordsController& controller() { return *m_controller; }
 
   private:
+    [[nodiscard]] QString t(const QString& english) const;
     void rebuild();
     QWidget* _titleRow();
     QWidget* _body();

@@ -58,7 +58,7 @@ QLabel* label(const QString& text, double size, const QColor& colour, QFont::Wei
 } // namespace
 
 SentencesPage::SentencesPage(AppServices& services, PageHost& host, QWidget* parent, std::optional<quint32> seed)
-    : QWidget(parent), m_controller(new SentencesController(services, seed, this)) {
+    : QWidget(parent), m_l10n(services.l10n()), m_controller(new SentencesController(services, seed, this)) {
     Q_UNUSED(host);
     setObjectName(u"sentencesPage"_s);
     auto* column = new QVBoxLayout(this);
@@ -67,7 +67,7 @@ SentencesPage::SentencesPage(AppServices& services, PageHost& host, QWidget* par
 
     auto* bar = new QHBoxLayout;
     bar->setSpacing(6);
-    bar->addWidget(makeBackButton(this), 0, Qt::AlignVCenter);
+    bar->addWidget(makeBackButton(m_l10n, this), 0, Qt::AlignVCenter);
     m_title = new ElidedLabel(this);
     m_title->setTextFont(uiFont(20, QFont::Bold));
     bar->addWidget(m_title, 1, Qt::AlignVCenter);
@@ -96,10 +96,14 @@ SentencesPage::SentencesPage(AppServices& services, PageHost& host, QWidget* par
     column->addLayout(page, 1);
 
     connect(m_controller, &SentencesController::changed, this, &SentencesPage::rebuild);
-    connect(&notifiers(), &Notifiers::themeChanged, this, &SentencesPage::rebuild);
-    connect(&notifiers(), &Notifiers::settingsChanged, this, &SentencesPage::rebuild);
+    connect(&services.notifiers(), &Notifiers::themeChanged, this, &SentencesPage::rebuild);
+    connect(&services.notifiers(), &Notifiers::settingsChanged, this, &SentencesPage::rebuild);
     rebuild();
     detach(m_controller->initState(), "sentences start");
+}
+
+QString SentencesPage::t(const QString& english) const {
+    return m_l10n.t(english);
 }
 
 void SentencesPage::retranslate() {

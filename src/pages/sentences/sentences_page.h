@@ -15,6 +15,7 @@ namespace lg {
 class AppServices;
 class PageHost;
 class ElidedLabel;
+class L10n;
 
 class SentencesPage : public QWidget {
     Q_OBJECT
@@ -26,10 +27,12 @@ class SentencesPage : public QWidget {
     [[nodiscard]] SentencesController& controller() { return *m_controller; }
 
   private:
+    [[nodiscard]] QString t(const QString& english) const;
     void rebuild();
     void retranslate();
     QWidget* _exercise();
 
+    const L10n& m_l10n;
     SentencesController* m_controller;
     ElidedLabel* m_title;
     QLabel* m_score;
