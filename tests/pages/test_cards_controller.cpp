@@ -123,6 +123,33 @@ class CardsControllerTest : public QObject {
         QVERIFY(!f.controller->usesQuiz());
     }
 
+    // The options come from the course's deck as stored, also before anything loaded it into
+    // memory; a card shown without options gets them when its deck arrives, until it is answered.
+    void optionsComeFromTheStoredDeckAndFollowItsArrival() {
+        Fixture f;
+        QStringList stored;
+        for (const DeckCard& card : deckOf(5)) stored.append(QString::fromUtf8(card.toJsonText()));
+        f.services->storage()._writeJsonText(DeckStore::fileName(u"pt"_s), (u"["_s + stored.join(u',') + u"]"_s).toUtf8());
+        QVERIFY(runTask(f.controller->_load()).ok());
+        QCOMPARE(f.state().options.size(), 4);
+
+        Fixture empty;
+        QVERIFY(runTask(empty.controller->_load()).ok());
+        QCOMPARE(empty.state().options.size(), 1); // the card alone: flip controls
+        QSignalSpy changes(empty.controller.get(), &CardsController::changed);
+        empty.services->decks().saveDeck(u"pt"_s, deckOf(6));
+        QCOMPARE(empty.state().options.size(), 4);
+        QVERIFY(empty.controller->usesQuiz());
+        QVERIFY(changes.count() >= 1);
+
+        // Once answered, a new deck leaves the card as it was asked.
+        Fixture answered;
+        QVERIFY(runTask(answered.controller->_load()).ok());
+        answered.controller->reveal();
+        answered.services->decks().saveDeck(u"pt"_s, deckOf(6));
+        QCOMPARE(answered.state().options.size(), 1);
+    }
+
     void withoutATokenThePageAsksForPairing() {
         Fixture f(false);
         QVERIFY(runTask(f.controller->_load()).ok());
