@@ -113,7 +113,7 @@ FeaturesPage::FeaturesPage(QWidget* host, QString serviceUrl, const L10n& l10n)
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(4, 4, 16, 4);
     bar->setSpacing(4);
-    QToolButton* back = iconButton({0xe5c4}, 24, Tone::text, l10n.t(QStringLiteral("Back")));
+    QToolButton* back = iconButton({0xe5c4}, 24, Tone::text, l10n.t(QStringLiteral("Back")), nullptr, true);
     back->setObjectName(QStringLiteral("featuresBack"));
     connect(back, &QToolButton::clicked, this, &FeaturesPage::goBack);
     bar->addWidget(back);

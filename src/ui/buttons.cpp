@@ -9,19 +9,19 @@
 
 namespace lg {
 
-QToolButton* iconButton(IconGlyph icon, int size, Tone tone, const QString& tip, QWidget* parent) {
+QToolButton* iconButton(IconGlyph icon, int size, Tone tone, const QString& tip, QWidget* parent, bool plain) {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedSize(size + 16, size + 16);
     button->setIconSize(QSize(size, size));
     setButtonTip(button, tip);
-    followLook(button, [button, icon, size, tone] {
-        button->setStyleSheet(
-            QStringLiteral("QToolButton { border: none; background: transparent; border-radius: %1px; }"
-                           "QToolButton:hover, QToolButton:focus { background: %2; }")
-                .arg((size + 16) / 2)
-                .arg(cssColour(withAlpha(kMuted(), 0.14))));
+    followLook(button, [button, icon, size, tone, plain] {
+        const QString round = QStringLiteral("QToolButton { border: none; background: transparent; border-radius: %1px; }")
+                                  .arg((size + 16) / 2);
+        button->setStyleSheet(plain ? round
+                                    : round + QStringLiteral("QToolButton:hover, QToolButton:focus { background: %1; }")
+                                                  .arg(cssColour(withAlpha(kMuted(), 0.14))));
         button->setIcon(QIcon(iconPixmap(icon, size, toneColour(tone), true, button->devicePixelRatioF())));
     });
     return button;

@@ -13,9 +13,10 @@ class QWidget;
 
 namespace lg {
 
-// A round icon without a frame, tinted when hovered or focused; the tip is its tooltip and its
-// name for screen readers.
-QToolButton* iconButton(IconGlyph icon, int size, Tone tone, const QString& tip, QWidget* parent = nullptr);
+// A round icon without a frame, tinted when hovered or focused unless `plain`; the tip is its
+// tooltip and its name for screen readers.
+QToolButton* iconButton(IconGlyph icon, int size, Tone tone, const QString& tip, QWidget* parent = nullptr,
+                        bool plain = false);
 // Changes the tip of an icon button (a change of interface language).
 void setButtonTip(QAbstractButton* button, const QString& tip);
 

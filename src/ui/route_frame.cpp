@@ -82,7 +82,7 @@ QCoro::Task<bool> openRouteFrame(QWidget* host, QWidget* content) {
 }
 
 QWidget* makeBackButton(const L10n& l10n, QWidget* parent) {
-    QToolButton* back = iconButton({0xe5c4}, 24, Tone::text, l10n.t(QStringLiteral("Back")), parent);
+    QToolButton* back = iconButton({0xe5c4}, 24, Tone::text, l10n.t(QStringLiteral("Back")), parent, true);
     back->setObjectName(QStringLiteral("routeBack"));
     QObject::connect(&l10n, &L10n::languageChanged, back,
                      [back, &l10n] { setButtonTip(back, l10n.t(QStringLiteral("Back"))); });
