@@ -76,6 +76,14 @@ QString MyWordsController::statusLine(const L10n& l10n, const MineCard& card, co
     return line;
 }
 
+QString MyWordsController::meaning(const MineCard& card) const {
+    return m_services.l10n().gloss(card.card.trans, card.card.transRu);
+}
+
+const L10n& MyWordsController::l10n() const {
+    return m_services.l10n();
+}
+
 void MyWordsController::speak(const MineCard& card) {
     detach(m_services.audio().speak(card.card.term, card.card.course), "speak my word");
 }
