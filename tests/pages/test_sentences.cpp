@@ -6,6 +6,7 @@
 #include "support/app_fixture.h"
 #include "support/await.h"
 #include "support/fake_page_host.h"
+#include "ui/tone_label.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -194,6 +195,21 @@ class SentencesTest : public QObject {
         QVERIFY(!controller.state().current);
         // A stream of unusable sentences stops after a bounded number of tries.
         QVERIFY(f.server.requestCount() <= SentencesController::kMaxEmptyFetches);
+    }
+
+    // The sentence is shown as the service sent it, as plain text, its gap as spaced low lines.
+    void theSentenceShowsAsItCameWithItsGap() {
+        QCOMPARE(SentencesPage::shownSentence(u"Eu "_s + blanks(4) + u"."_s), u"Eu _\u2009_\u2009_\u2009_."_s);
+        Drill f({examplesReply({{u"Um <b>bolo</b> grande."_s, u"A big cake."_s}})});
+        FakePageHost host;
+        SentencesPage page(*f.services, host, nullptr, 1u);
+        page.resize(600, 500);
+        page.show();
+        QTRY_VERIFY(page.controller().state().current.has_value());
+        auto* text = page.findChild<TextBlock*>(u"sentencesText"_s);
+        QVERIFY(text->text().contains(u"<b>"_s));
+        QVERIFY(text->text().contains(u'_'));
+        QVERIFY(!text->text().contains(QChar(SentencesController::kBlank)));
     }
 
     void enterChecksOnceAndTheButtonMovesOn() {
