@@ -71,14 +71,19 @@ QString personName(qsizetype position) {
 
 // ---- TenseLine
 
-TenseLine::TenseLine(const L10n& l10n, const QString& key, QWidget* parent)
-    : QWidget(parent), m_l10n(l10n), m_span(tenseSpan(key)) {
+TenseLine::TenseLine(const L10n& l10n, const QString& key, QWidget* parent) : QWidget(parent), m_l10n(l10n) {
     setObjectName(u"tenseLine"_s);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setKey(key);
+}
+
+void TenseLine::setKey(const QString& key) {
+    m_span = tenseSpan(key);
     if (m_span)
         setFixedSize(kLineWidth, kLineHeight);
     else
         setFixedSize(0, 0);
+    update();
 }
 
 QSize TenseLine::sizeHint() const {
@@ -113,36 +118,48 @@ void TenseLine::paintEvent(QPaintEvent*) {
 ConjTable::ConjTable(const L10n& l10n, const QString& key, const QStringList& forms, QWidget* parent)
     : QWidget(parent), m_l10n(l10n), m_key(key) {
     setObjectName(u"conjTable"_s);
-    setProperty("tenseKey", key);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(6);
+    m_line = new TenseLine(l10n, key, this);
+    column->addWidget(m_line);
+    m_title = new ToneLabel({}, 13, Tone::text, QFont::DemiBold, this);
+    m_title->setObjectName(u"conjTitle"_s);
+    column->addWidget(m_title);
+    m_grid = new QGridLayout;
+    m_grid->setContentsMargins(0, 2, 0, 0);
+    m_grid->setHorizontalSpacing(16);
+    m_grid->setVerticalSpacing(3);
+    m_grid->setColumnStretch(1, 1);
+    column->addLayout(m_grid);
+    setTense(key, forms);
+    connect(&l10n, &L10n::languageChanged, this, [this] { m_title->setText(title()); });
+}
 
-    auto* line = new TenseLine(l10n, key);
-    if (line->span())
-        column->addWidget(line);
-    else
-        delete line;
-
-    auto* title = new ToneLabel(this->title(), 13, Tone::text, QFont::DemiBold);
-    title->setObjectName(u"conjTitle"_s);
-    column->addWidget(title);
-
-    auto* grid = new QGridLayout;
-    grid->setContentsMargins(0, 2, 0, 0);
-    grid->setHorizontalSpacing(16);
-    grid->setVerticalSpacing(3);
-    for (qsizetype i = 0; i < forms.size(); ++i) {
-        auto* person = new ToneLabel(personName(i), 13, Tone::muted);
+void ConjTable::setTense(const QString& key, const QStringList& forms) {
+    m_key = key;
+    setProperty("tenseKey", key);
+    m_line->setKey(key);
+    // A tense off the axis has no line, and no room kept for one.
+    m_line->setVisible(m_line->span().has_value());
+    m_title->setText(title());
+    while (m_rows.size() < forms.size()) {
+        const int row = int(m_rows.size());
+        auto* person = new ToneLabel(personName(row), 13, Tone::muted, QFont::Normal, this);
         person->setWordWrap(false);
-        auto* form = new ToneLabel(forms[i], 14, Tone::text, QFont::Medium);
+        auto* form = new ToneLabel({}, 14, Tone::text, QFont::Medium, this);
         form->setObjectName(u"conjForm"_s);
         form->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        grid->addWidget(person, int(i), 0);
-        grid->addWidget(form, int(i), 1);
+        m_grid->addWidget(person, row, 0);
+        m_grid->addWidget(form, row, 1);
+        m_rows.append(qMakePair(person, form));
     }
-    grid->setColumnStretch(1, 1);
-    column->addLayout(grid);
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const bool used = i < forms.size();
+        m_rows[i].first->setVisible(used);
+        m_rows[i].second->setVisible(used);
+        if (used) m_rows[i].second->setText(forms[i]);
+    }
 }
 
 QString ConjTable::title() const {

@@ -7,9 +7,12 @@
 #include <QWidget>
 #include <optional>
 
+class QGridLayout;
+
 namespace lg {
 
 class L10n;
+class ToneLabel;
 
 // Where a tense sits on the axis from 0 (far past) to 100 (far future), "now" at 50. Faded
 // tenses are the unreal moods.
@@ -31,6 +34,7 @@ class TenseLine : public QWidget {
     Q_OBJECT
   public:
     TenseLine(const L10n& l10n, const QString& key, QWidget* parent = nullptr);
+    void setKey(const QString& key);
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] const std::optional<TenseSpan>& span() const { return m_span; }
 
@@ -43,11 +47,12 @@ class TenseLine : public QWidget {
 };
 
 // A framed panel: the tense's timeline, its title (the long name, with the Russian name for
-// Russian readers) and one row per form with its person.
+// Russian readers) and one row per form with its person. It can show another tense in place.
 class ConjTable : public QWidget {
     Q_OBJECT
   public:
     ConjTable(const L10n& l10n, const QString& key, const QStringList& forms, QWidget* parent = nullptr);
+    void setTense(const QString& key, const QStringList& forms);
     [[nodiscard]] const QString& key() const { return m_key; }
     [[nodiscard]] QString title() const;
 
@@ -57,6 +62,10 @@ class ConjTable : public QWidget {
   private:
     const L10n& m_l10n;
     QString m_key;
+    TenseLine* m_line;
+    ToneLabel* m_title;
+    QGridLayout* m_grid;
+    QList<QPair<ToneLabel*, ToneLabel*>> m_rows; // person, form
 };
 
 } // namespace lg

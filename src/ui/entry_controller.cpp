@@ -6,6 +6,7 @@
 #include "data/notifiers.h"
 #include "services/app_services.h"
 #include "services/vision/vision.h"
+#include "ui/links_config.h"
 
 #include <QPointer>
 
@@ -47,6 +48,7 @@ QString conjugationVerb(const QString& term) {
 EntryController::EntryController(AppServices& services, DeckCard card, QObject* parent)
     : QObject(parent), m_services(services), m_card(std::move(card)) {
     m_picker = [](bool camera) { return pickPhoto(camera); };
+    connect(&m_services.l10n(), &L10n::languageChanged, this, &EntryController::changed);
     // The star follows the favourites, also when another sheet changes them.
     connect(&m_services.notifiers(), &Notifiers::favoritesChanged, this, [this] {
         const bool favourite = m_services.favorites().isFavorite(m_card.id);
@@ -58,6 +60,10 @@ EntryController::EntryController(AppServices& services, DeckCard card, QObject* 
 
 const L10n& EntryController::l10n() const {
     return m_services.l10n();
+}
+
+bool EntryController::hasRecording() const {
+    return m_card.audioUrl(m_services.serviceUrl()).has_value();
 }
 
 QString EntryController::language() const {
@@ -202,12 +208,14 @@ QCoro::Task<> EntryController::attachPicture(bool camera) {
     if (!self || !picked) co_return;
     // A failed copy leaves no picture rather than a stale one.
     m_picture = saveCardImage(m_services.storage(), m_card.id, *picked);
+    ++m_pictureRevision;
     emit changed();
 }
 
 void EntryController::removePicture() {
     removeCardImage(m_services.storage(), m_card.id);
     m_picture.reset();
+    ++m_pictureRevision;
     emit changed();
 }
 
@@ -225,10 +233,10 @@ QString EntryController::copyText() const {
     return m_card.term + u" — "_s + m_services.l10n().gloss(m_card.trans, m_card.transRu);
 }
 
-QString EntryController::shareText(const QString& productUrl) const {
+QString EntryController::shareText() const {
     QString text = copyText();
     if (m_card.exT) text += u'\n' + *m_card.exT;
-    return text + u"\n\n🇵🇹 "_s + productUrl;
+    return text + u"\n\n🇵🇹 "_s + m_services.serviceUrl() + QString::fromLatin1(links::kProductPath);
 }
 
 QList<QPair<QString, QStringList>> EntryController::conjugationTables() const {

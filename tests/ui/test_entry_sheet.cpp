@@ -290,9 +290,15 @@ class EntrySheetTest : public QObject {
         for (auto* chip : window->findChildren<QAbstractButton*>(u"tenseGroupChip"_s))
             if (chip->isVisible() && chip->property("group").toString() == u"Past") past = chip;
         QVERIFY(past);
+        // The sheet is drawn in place: the chip keeps the focus, the tables are the same widgets.
+        past->setFocus();
+        QCOMPARE(past->window()->focusWidget(), past);
+        const QList<ConjTable*> tables = window->findChildren<ConjTable*>();
         past->click();
         QCOMPARE(controller->tenseGroup(), u"Past"_s);
         QTRY_COMPARE(tableKeys(), (QStringList{u"pps"_s, u"mais_que_perfeito"_s}));
+        QCOMPARE(past->window()->focusWidget(), past);
+        QCOMPARE(window->findChildren<ConjTable*>(), tables);
     }
 
     // Without the full conjugation the article's own table is shown, whole.
@@ -423,7 +429,21 @@ class EntrySheetTest : public QObject {
         QVERIFY(!visibleChild<SpeakerButton>(u"speakerButton"_s));
     }
 
-    // The star shows the stored state at opening and toggles it by card id.
+    // What the card carries is shown as written, markup and all.
+    void theCardsTextShowsAsWritten() {
+        DeckCard card = makeCard(u"c1"_s, u"<b>casa</b>"_s, true);
+        card.note = u"<i>not italic</i>"_s;
+        auto* controller = open(card);
+        QTRY_VERIFY(settled(controller));
+        auto* term = visibleChild<QLabel>(u"entryTerm"_s);
+        QCOMPARE(term->text(), u"<b>casa</b>"_s);
+        QCOMPARE(term->textFormat(), Qt::PlainText);
+        QCOMPARE(visibleChild<QLabel>(u"entryNote"_s)->text(), u"<i>not italic</i>"_s);
+        QCOMPARE(visibleChild<QLabel>(u"entryNote"_s)->textFormat(), Qt::PlainText);
+    }
+
+    // The star shows the stored state at opening and toggles it by card id; a change made elsewhere
+    // (another sheet, the dictionary) shows too.
     void starFollowsFavourites() {
         QVERIFY(app->services->favorites().toggleFavorite(u"c1"_s));
         auto* controller = open(makeCard(u"c1"_s, u"casa"_s, true));
@@ -436,6 +456,9 @@ class EntrySheetTest : public QObject {
         QVERIFY(!controller->favourite());
         QVERIFY(!app->services->favorites().isFavorite(u"c1"_s));
         QCOMPARE(star->property("favourite").toBool(), false);
+        QVERIFY(app->services->favorites().toggleFavorite(u"c1"_s));
+        QVERIFY(controller->favourite());
+        QCOMPARE(star->property("favourite").toBool(), true);
     }
 
     void learnReportsTheOutcome_data() {
