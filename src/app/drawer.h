@@ -4,7 +4,6 @@
 
 #include "data/offline/pack_catalogue.h"
 #include "ui/icons.h"
-#include "ui/open_link.h"
 #include "ui/pair_prompt.h"
 
 #include <QUrl>

@@ -3,6 +3,7 @@
 #include "app/drawer.h"
 #include "ui/links_config.h"
 #include "data/l10n.h"
+#include "services/app_services.h"
 #include "ui/buttons.h"
 #include "ui/icons.h"
 #include "ui/tone_label.h"
@@ -100,8 +101,9 @@ void addLines(const L10n& l10n, QVBoxLayout* column, std::initializer_list<const
 
 } // namespace
 
-FeaturesPage::FeaturesPage(QWidget* host, QString serviceUrl, const L10n& l10n)
-    : QWidget(host), m_serviceUrl(std::move(serviceUrl)), m_l10n(l10n) {
+FeaturesPage::FeaturesPage(QWidget* host, AppServices& services)
+    : QWidget(host), m_services(services), m_l10n(services.l10n()) {
+    const L10n& l10n = m_l10n;
     setObjectName(QStringLiteral("featuresPage"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -272,13 +274,13 @@ QWidget* FeaturesPage::buildContent() {
     bot->setObjectName(QStringLiteral("featuresBot"));
     bot->setProperty("primary", true);
     bot->setMinimumHeight(44);
-    connect(bot, &QPushButton::clicked, this, [] { openBot(); });
+    connect(bot, &QPushButton::clicked, this, [this] { openBot(m_services); });
     column->addWidget(bot);
     column->addSpacing(8);
     QPushButton* website = textButton(tr_("The same page on the website"), Tone::muted);
     website->setObjectName(QStringLiteral("featuresWebsite"));
     connect(website, &QPushButton::clicked, this, [this] {
-        openExternal(QUrl(m_serviceUrl + QString::fromLatin1(links::kFeaturesPath)));
+        m_services.openUrl(QUrl(m_services.serviceUrl() + QString::fromLatin1(links::kFeaturesPath)));
     });
     column->addWidget(website);
     column->addStretch();

@@ -133,7 +133,7 @@ Drawer* LingroveApp::openDrawer() {
 }
 
 FeaturesPage* LingroveApp::openFeatures() {
-    auto* page = new FeaturesPage(this, m_serviceUrl, m_services.l10n());
+    auto* page = new FeaturesPage(this, m_services);
     page->open();
     return page;
 }

@@ -1,5 +1,7 @@
 #include "services/app_services.h"
 
+#include <QDesktopServices>
+
 namespace lg {
 
 namespace {
@@ -32,7 +34,9 @@ OfflineDictConfig dictionaryConfig(std::optional<OfflineDictConfig> given, const
 } // namespace
 
 AppServices::AppServices(AppServicesConfig config)
-    : m_serviceUrl(config.serviceUrl), m_l10n(m_notifiers), m_clock(config.clock),
+    : m_serviceUrl(config.serviceUrl),
+      m_openUrl(config.openUrl ? std::move(config.openUrl) : [](const QUrl& url) { QDesktopServices::openUrl(url); }),
+      m_l10n(m_notifiers), m_clock(config.clock),
       m_storage(config.dataDir.isEmpty() ? Storage() : Storage::forDirectory(config.dataDir)),
       m_secure(orKeychain(std::move(config.secure))), m_settings(m_storage, m_notifiers),
       m_tokens(m_storage, *m_secure), m_api(apiConfig(config.api, config.serviceUrl, m_l10n), m_tokens),

@@ -23,11 +23,16 @@
 #include "services/notify/reminders.h"
 
 #include <QNetworkAccessManager>
+#include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace lg {
+
+// Opens an address outside the program (browser, mail, chat application).
+using UrlOpener = std::function<void(const QUrl&)>;
 
 struct AppServicesConfig {
     QString serviceUrl;                     // no trailing slash
@@ -42,6 +47,7 @@ struct AppServicesConfig {
     // None: the packs directory under the storage directory, downloads from serviceUrl and the
     // packs shipped beside the program.
     std::optional<OfflineDictConfig> dictionary;
+    UrlOpener openUrl;                      // none: the desktop's handler
 };
 
 class AppServices {
@@ -72,9 +78,12 @@ class AppServices {
     [[nodiscard]] Clock clock() const { return m_clock; }
     // For small exchanges of the program itself (the update check); lives as long as the run.
     QNetworkAccessManager& network() { return m_network; }
+    // Hands the address to the system; a failure (no browser, no mail program) is the system's to show.
+    void openUrl(const QUrl& url) const { m_openUrl(url); }
 
   private:
     QString m_serviceUrl;
+    UrlOpener m_openUrl;
     Notifiers m_notifiers;
     Inbox m_inbox;
     L10n m_l10n;

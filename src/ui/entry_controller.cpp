@@ -178,6 +178,10 @@ void EntryController::play(bool slow) {
         detach(m_services.audio().playAudio(*url, slow), "entry recording");
 }
 
+void EntryController::openWiki(const WikiEntry& wiki) {
+    if (!wiki.url.isEmpty()) m_services.openUrl(QUrl(wiki.url));
+}
+
 QCoro::Task<> EntryController::learn() {
     QPointer<EntryController> self(this);
     const L10n& l10n = m_services.l10n();

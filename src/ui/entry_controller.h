@@ -83,6 +83,8 @@ class EntryController : public QObject {
     void selectTenseGroup(const QString& group);
     // Plays the card's recording, or speaks the term when it has none.
     void play(bool slow);
+    // Opens an encyclopedia summary's article in the browser.
+    void openWiki(const WikiEntry& wiki);
     QCoro::Task<> learn();
     // Takes a picture and keeps it with the card; a cancelled pick changes nothing.
     QCoro::Task<> attachPicture(bool camera);

@@ -9,7 +9,6 @@
 #include "ui/entry_controller.h"
 #include "ui/icons.h"
 #include "ui/look.h"
-#include "ui/open_link.h"
 #include "ui/palette.h"
 #include "ui/panel.h"
 #include "ui/pill_chip.h"
@@ -459,7 +458,7 @@ class EntryView : public QWidget {
             card.read->setObjectName(u"readWiki"_s);
             connect(card.read, &QPushButton::clicked, this, [this, slot] {
                 const auto& wiki = slot == u"pt" ? m_controller->wikiPt() : m_controller->wikiEn();
-                if (wiki && !wiki->url.isEmpty()) openExternal(QUrl(wiki->url));
+                if (wiki) m_controller->openWiki(*wiki);
             });
             lines->addWidget(card.read, 0, Qt::AlignLeft);
             card.panel = new Panel(inner, 12);

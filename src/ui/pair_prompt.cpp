@@ -9,7 +9,6 @@
 #include "ui/icons.h"
 #include "ui/lingrove_mark.h"
 #include "ui/links_config.h"
-#include "ui/open_link.h"
 #include "ui/pack_offer.h"
 #include "ui/palette.h"
 #include "ui/panel.h"
@@ -126,7 +125,7 @@ PairPrompt::PairPrompt(AppServices& services, QWidget* parent) : QWidget(parent)
         QWidget* page = parentWidget() ? parentWidget() : this;
         detach(showPairDialog(page, m_services), "pairing dialog");
     });
-    connect(m_bot, &QPushButton::clicked, this, [] { openBot(); });
+    connect(m_bot, &QPushButton::clicked, this, [this] { openBot(m_services); });
     connect(&m_services.notifiers(), &Notifiers::themeChanged, this, &PairPrompt::restyle);
     connect(&m_services.notifiers(), &Notifiers::settingsChanged, this, &PairPrompt::retranslate);
 
@@ -286,6 +285,6 @@ QCoro::Task<bool> showPairDialog(QWidget* page, AppServices& services) {
     co_return bool(accepted);
 }
 
-void openBot() { openExternal(QUrl(QString::fromLatin1(links::kBotUrl))); }
+void openBot(AppServices& services) { services.openUrl(QUrl(QString::fromLatin1(links::kBotUrl))); }
 
 } // namespace lg

@@ -47,6 +47,6 @@ class PairPrompt : public QWidget {
 // Asks for a code from the bot and links the device with it; true when the code was accepted.
 QCoro::Task<bool> showPairDialog(QWidget* page, AppServices& services);
 // Opens the companion bot's chat in the system's handler.
-void openBot();
+void openBot(AppServices& services);
 
 } // namespace lg

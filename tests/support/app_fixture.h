@@ -27,6 +27,8 @@ struct AppFixture {
         dictionary.packDir = [packs = dir.filePath(QStringLiteral("packs"))] { return packs; };
         dictionary.serviceUrl = config.serviceUrl;
         config.dictionary = std::move(dictionary);
+        // Addresses are collected, never opened: nothing leaves the machine.
+        config.openUrl = [this](const QUrl& url) { opened.append(url); };
         auto secureStore = std::make_unique<FakeSecureStore>();
         secure = secureStore.get();
         config.secure = std::move(secureStore);
@@ -52,6 +54,7 @@ struct AppFixture {
     ScriptedServer server;
     QTemporaryDir dir;
     FakeNotificationCenter center;
+    QList<QUrl> opened; // what the program asked the system to open
     FakeSecureStore* secure = nullptr; // owned by the services
     FakeAudioOutput* audio = nullptr;  // made on first use
     std::unique_ptr<AppServices> services;

@@ -44,11 +44,9 @@ const QStringList kRowTitles{
 struct WindowFixture {
     explicit WindowFixture(const QString& ui = QStringLiteral("en")) {
         settings.loadSettings(ui);
-        setUrlOpener([this](const QUrl& url) { opened << url; });
         app.resize(1000, 700);
         app.show();
     }
-    ~WindowFixture() { setUrlOpener([](const QUrl&) {}); }
 
     Drawer* openDrawer() {
         emit app.shell()->drawerRequested();
@@ -71,7 +69,7 @@ struct WindowFixture {
     lg::test::AppFixture base{QString::fromLatin1(kService)};
     SettingsStore& settings = base.services->settings();
     LingroveApp app{*base.services};
-    QList<QUrl> opened;
+    const QList<QUrl>& opened = base.opened;
 };
 
 } // namespace

@@ -400,6 +400,11 @@ class EntrySheetTest : public QObject {
             if (card->isVisible()) shown.append(card->property("lang").toString());
         QCOMPARE(shown, cards);
         QCOMPARE(visibleChild<QPushButton>(u"addPicture"_s) != nullptr, !cards.isEmpty());
+        // A summary with an address offers its article, opened by the system.
+        if (auto* read = visibleChild<QPushButton>(u"readWiki"_s)) {
+            read->click();
+            QCOMPARE(app->opened, QList<QUrl>{QUrl(u"https://en.wikipedia.org/wiki/House"_s)});
+        }
     }
 
     // A tap plays the recording at normal speed and a held press slowly; a card without a recording

@@ -4,7 +4,6 @@
 #include "data/notifiers.h"
 #include "support/app_fixture.h"
 #include "support/await.h"
-#include "ui/open_link.h"
 #include "ui/pair_prompt.h"
 #include "ui/snackbar.h"
 #include "ui/spinner.h"
@@ -252,15 +251,12 @@ class PairingTest : public QObject {
     }
 
     void openBotOpensTheBotChat() {
-        QList<QUrl> opened;
-        setUrlOpener([&opened](const QUrl& url) { opened << url; });
         Harness h;
         auto* prompt = new PairPrompt(*h.services, &h.page);
         prompt->show();
         QTest::mouseClick(prompt->findChild<QPushButton*>(QStringLiteral("pairBot")), Qt::LeftButton);
-        setUrlOpener([](const QUrl&) {});
-        QCOMPARE(opened.size(), 1);
-        QCOMPARE(opened.first().host(), QStringLiteral("t.me"));
+        QCOMPARE(h.opened.size(), 1);
+        QCOMPARE(h.opened.first().host(), QStringLiteral("t.me"));
     }
 };
 
