@@ -145,7 +145,7 @@ void substringScan(benchmark::State& state, const char* query) {
     size_t found = 0;
     for (auto _ : state) {
         found = 0;
-        for (const _Row& row : table) {
+        for (const PackRow& row : table) {
             const auto ft = row.ft();
             const auto ftr = row.ftr();
             found += memmem(ft.data(), ft.size(), query, n) != nullptr ||

@@ -28,7 +28,7 @@ QStringList senses(const QString& field) {
     return out;
 }
 
-QString meaningField(const _Row& row, const QString& ui) {
+QString meaningField(const PackRow& row, const QString& ui) {
     if (ui == u"ru" && !row.ru().value_or(QString()).trimmed().isEmpty()) return *row.ru();
     if (ui == u"pt" && !row.pt().value_or(QString()).trimmed().isEmpty()) return *row.pt();
     // "d" stands in for an empty "e"; an English headword may only have its Portuguese meaning.
@@ -37,7 +37,7 @@ QString meaningField(const _Row& row, const QString& ui) {
     return {};
 }
 
-QString senseKey(const _Row& row) {
+QString senseKey(const PackRow& row) {
     const QStringList all = row.senses();
     const QString first = all.isEmpty() ? QString() : all.first();
     if (first.isEmpty()) return {};
@@ -116,7 +116,7 @@ QJsonObject LexiconArticles::article(const QString& packId, const QString& word,
     QJsonArray meanings;
     QStringList seen;
     for (const quint32 index : matched) {
-        const _Row& row = rows[index];
+        const PackRow& row = rows[index];
         bool first = true;
         for (const QString& sense : senses(meaningField(row, ui))) {
             if (meanings.size() >= kMaxMeanings || seen.contains(sense)) continue;

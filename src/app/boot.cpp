@@ -7,7 +7,6 @@
 #include "data/api/service_url.h"
 #include "data/detach.h"
 #include "data/notifiers.h"
-#include "data/offline/offline_dict.h"
 #include "services/app_services.h"
 #include "services/links/single_instance.h"
 #include "ui/theme.h"
@@ -69,16 +68,11 @@ int runProgram(QApplication& app, const AppOptions& options) {
     AppServicesConfig config;
     config.serviceUrl = serviceUrl;
     config.dataDir = options.dataDir;
-    AppServices services(std::move(config), notifiers());
+    AppServices services(std::move(config));
 
-    OfflineDictConfig dictionary = OfflineDictConfig::defaults();
-    dictionary.serviceUrl = serviceUrl;
-    if (!options.dataDir.isEmpty())
-        dictionary.packDir = OfflineDictConfig::packDirIn([dir = options.dataDir] { return dir; });
-    OfflineDict::setInstanceConfig(std::move(dictionary));
-
-    loadTheme(services.storage());
-    if (options.light) notifiers().setLight(true); // for this run only; the remembered choice is untouched
+    loadTheme(services.storage(), services.notifiers());
+    // For this run only; the remembered choice is untouched.
+    if (options.light) services.notifiers().setLight(true);
     services.settings().loadSettings();
 
     if (options.screenshot.isEmpty()) {

@@ -5,8 +5,7 @@
 #include "core/l10n/l10n.h"
 #include "data/l10n.h"
 #include "data/notifiers.h"
-#include "data/store/settings_store.h"
-#include "pages/page_host.h"
+#include "services/app_services.h"
 #include "ui/flag_rule.h"
 #include "ui/lingrove_mark.h"
 #include "ui/links_config.h"
@@ -14,6 +13,7 @@
 #include "ui/snackbar.h"
 #include "ui/text_scale.h"
 #include "ui/theme.h"
+#include "ui/tone_label.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -48,37 +48,11 @@ class Divider : public QWidget {
 
 } // namespace
 
-// ---- ToneLabel
-
-ToneLabel::ToneLabel(const QString& text, double size, Tone tone, QFont::Weight weight, int lineHeight,
-                     QWidget* parent)
-    : QLabel(parent), m_tone(tone) {
-    setFont(uiFont(size, weight));
-    setWordWrap(true);
-    if (lineHeight > 0) {
-        setTextFormat(Qt::RichText);
-        // Qt scales the font's own line spacing (about 1.2 of its size), not the size itself.
-        setText(QStringLiteral("<div style=\"line-height:%1%\">%2</div>")
-                    .arg(qRound(lineHeight / 1.2))
-                    .arg(text.toHtmlEscaped()));
-    } else {
-        setTextFormat(Qt::PlainText);
-        setText(text);
-    }
-    setAccessibleName(text);
-    restyle();
-    connect(&notifiers(), &Notifiers::themeChanged, this, &ToneLabel::restyle);
-}
-
-void ToneLabel::restyle() {
-    const QColor colour = m_tone == Tone::Muted ? kMuted() : m_tone == Tone::Accent ? kAccent() : kText();
-    setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name()));
-}
-
 // ---- DrawerRow
 
-DrawerRow::DrawerRow(IconGlyph icon, QString title, QString subtitle, bool translateSubtitle, QWidget* parent)
-    : QWidget(parent), m_icon(icon), m_title(std::move(title)), m_subtitle(std::move(subtitle)),
+DrawerRow::DrawerRow(const L10n& l10n, IconGlyph icon, QString title, QString subtitle, bool translateSubtitle,
+                     QWidget* parent)
+    : QWidget(parent), m_l10n(l10n), m_icon(icon), m_title(std::move(title)), m_subtitle(std::move(subtitle)),
       m_translateSubtitle(translateSubtitle) {
     setObjectName(QStringLiteral("drawerRow"));
     setFocusPolicy(Qt::StrongFocus);
@@ -87,9 +61,9 @@ DrawerRow::DrawerRow(IconGlyph icon, QString title, QString subtitle, bool trans
     setAccessibleName(this->title());
 }
 
-QString DrawerRow::title() const { return t(m_title); }
+QString DrawerRow::title() const { return m_l10n.t(m_title); }
 
-QString DrawerRow::subtitle() const { return m_translateSubtitle ? t(m_subtitle) : m_subtitle; }
+QString DrawerRow::subtitle() const { return m_translateSubtitle ? m_l10n.t(m_subtitle) : m_subtitle; }
 
 QSize DrawerRow::sizeHint() const { return {240, kRowHeight}; }
 
@@ -141,9 +115,8 @@ void DrawerRow::leaveEvent(QEvent*) {
 
 // ---- Drawer
 
-Drawer::Drawer(QWidget* host, SettingsStore& settings, Notifiers& notifiers, QString serviceUrl,
-               const PackCatalogue& catalogue)
-    : ScrimOverlay(host), m_settings(settings), m_notifiers(notifiers), m_serviceUrl(std::move(serviceUrl)) {
+Drawer::Drawer(QWidget* host, AppServices& services)
+    : ScrimOverlay(host), m_services(services), m_serviceUrl(services.serviceUrl()) {
     m_panel = new QWidget(this);
     setObjectName(QStringLiteral("drawer"));
     m_panel->setObjectName(QStringLiteral("drawerPanel"));
@@ -152,13 +125,13 @@ Drawer::Drawer(QWidget* host, SettingsStore& settings, Notifiers& notifiers, QSt
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(buildContent(catalogue));
+    scroll->setWidget(buildContent(services.dictionary().packCatalogue()));
     auto* frame = new QVBoxLayout(m_panel);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(scroll);
 
     // The panel paints itself from the palette, so a theme switch while open repaints it too.
-    connect(&m_notifiers, &Notifiers::themeChanged, this, [this] { update(); });
+    connect(&services.notifiers(), &Notifiers::themeChanged, this, [this] { update(); });
     setGeometry(host->rect());
     place();
     hide();
@@ -174,6 +147,8 @@ void Drawer::place() {
 QList<DrawerRow*> Drawer::rows() const { return m_panel->findChildren<DrawerRow*>(); }
 
 QWidget* Drawer::buildContent(const PackCatalogue& catalogue) {
+    const L10n& l10n = m_services.l10n();
+    const auto t = [&l10n](const QString& english) { return l10n.t(english); };
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(kPad, kPad + 8, kPad, kPad);
@@ -184,7 +159,7 @@ QWidget* Drawer::buildContent(const PackCatalogue& catalogue) {
     header->addWidget(new LingroveMark(42));
     auto* nameColumn = new QVBoxLayout;
     nameColumn->setSpacing(5);
-    auto* name = new ToneLabel(t(QStringLiteral("Lingrove")), 20, ToneLabel::Tone::Text, QFont::Bold);
+    auto* name = new ToneLabel(t(QStringLiteral("Lingrove")), 20, Tone::text, QFont::Bold);
     name->setWordWrap(false);
     nameColumn->addWidget(name);
     nameColumn->addWidget(new FlagRule(44, 3), 0, Qt::AlignLeft);
@@ -194,9 +169,9 @@ QWidget* Drawer::buildContent(const PackCatalogue& catalogue) {
     column->addLayout(header);
 
     column->addSpacing(12);
-    column->addWidget(new ToneLabel(
+    column->addWidget(new TextBlock(
         t(QStringLiteral("European Portuguese, and English on the side. No subscriptions, no ads, no streaks to break.")),
-        13, ToneLabel::Tone::Muted, QFont::Normal, 145));
+        13, Tone::muted, 145));
     column->addSpacing(12);
     column->addWidget(new Divider(24));
 
@@ -208,11 +183,11 @@ QWidget* Drawer::buildContent(const PackCatalogue& catalogue) {
     addRow(column, {0xe65f}, QStringLiteral("What Lingrove does"), QStringLiteral("Every feature, and where it works"),
            [this] { closeThen([this] { emit featuresRequested(); }); });
     addRow(column, {0xe0cb}, QStringLiteral("Telegram bot"), QStringLiteral("Voice practice and cards in chat"),
-           [] { openBot(); });
-    addRow(column, {0xe894}, QStringLiteral("Website"), productPage.toString(), [productPage] { openExternal(productPage); },
+           [this] { openBot(m_services); });
+    addRow(column, {0xe894}, QStringLiteral("Website"), productPage.toString(), [this, productPage] { m_services.openUrl(productPage); },
            false);
     addRow(column, {0xf0dc}, QStringLiteral("Privacy"), QStringLiteral("What is stored, and where"),
-           [page] { openExternal(page(links::kPrivacyPath)); });
+           [this, page] { m_services.openUrl(page(links::kPrivacyPath)); });
     column->addWidget(new Divider(24));
     // Pages over the shell go through the window, which knows which of them exist.
     const auto route = [this](const char* name) {
@@ -230,39 +205,39 @@ QWidget* Drawer::buildContent(const PackCatalogue& catalogue) {
     addRow(column, {0xef42}, QStringLiteral("Reader"), QStringLiteral("Paste a real text, see what you already know"),
            route(routes::kReader));
     addRow(column, {0xe0f0}, QStringLiteral("How it works"), QStringLiteral("Spacing, pairing, offline"),
-           [this] { closeThen([this] { lg::showHowItWorks(parentWidget()); }); });
+           [this] { closeThen([this] { lg::showHowItWorks(parentWidget(), m_services.l10n()); }); });
     addRow(column, {0xe1ae}, QStringLiteral("Theme"), QStringLiteral("Switch between dark and light"),
-           [this] { toggleTheme(m_settings.storage(), m_notifiers); });
+           [this] { toggleTheme(m_services.storage(), m_services.notifiers()); });
     column->addWidget(new Divider(24));
     addRow(column, {0xe80d}, QStringLiteral("Share Lingrove"), QStringLiteral("Send the site to a friend"), [this] {
         // No share sheet on the desktop: the clipboard is the nearest thing.
         QApplication::clipboard()->setText(shareText(m_serviceUrl));
-        Snackbar::show(parentWidget(), t(QStringLiteral("Copied")));
+        Snackbar::show(parentWidget(), m_services.l10n().t(QStringLiteral("Copied")));
     });
     const QUrl contact(QString::fromLatin1(links::kContactUrl));
     QUrl mail = contact;
     mail.setQuery(QStringLiteral("subject=Lingrove"));
-    addRow(column, {0xe0e6}, QStringLiteral("Contact"), contact.path(), [mail] { openExternal(mail); }, false);
+    addRow(column, {0xe0e6}, QStringLiteral("Contact"), contact.path(), [this, mail] { m_services.openUrl(mail); }, false);
     addRow(column, {0xe3e0}, QStringLiteral("Tavrin"), QStringLiteral("The studio behind Lingrove"),
-           [page] { openExternal(page(links::kStudioPath)); });
+           [this, page] { m_services.openUrl(page(links::kStudioPath)); });
 
     column->addSpacing(16);
-    column->addWidget(new ToneLabel(t(QStringLiteral("Made in Madeira 🌿 · v1.0.0")), 12, ToneLabel::Tone::Muted));
+    column->addWidget(new ToneLabel(t(QStringLiteral("Made in Madeira 🌿 · v1.0.0")), 12, Tone::muted));
     column->addSpacing(4);
-    auto* figures = new ToneLabel(figureLine(catalogue), 10.5, ToneLabel::Tone::Muted, QFont::Normal, 140);
+    auto* figures = new TextBlock(figureLine(catalogue), 10.5, Tone::muted, 140);
     figures->setObjectName(QStringLiteral("drawerFigures"));
     column->addWidget(figures);
     column->addSpacing(6);
-    column->addWidget(new ToneLabel(t(QStringLiteral("Dictionary data: Wiktionary (CC BY-SA 4.0). Frequency: "
+    column->addWidget(new TextBlock(t(QStringLiteral("Dictionary data: Wiktionary (CC BY-SA 4.0). Frequency: "
                                                      "OpenSubtitles via FrequencyWords (CC BY-SA 4.0).")),
-                                    10.5, ToneLabel::Tone::Muted, QFont::Normal, 140));
+                                    10.5, Tone::muted, 140));
     column->addStretch();
     return content;
 }
 
 DrawerRow* Drawer::addRow(QVBoxLayout* column, IconGlyph icon, const QString& title, const QString& subtitle,
                           std::function<void()> action, bool translateSubtitle) {
-    auto* row = new DrawerRow(icon, title, subtitle, translateSubtitle);
+    auto* row = new DrawerRow(m_services.l10n(), icon, title, subtitle, translateSubtitle);
     connect(row, &DrawerRow::activated, this, [this, action = std::move(action)] {
         if (!m_closing) action();
     });
@@ -327,7 +302,8 @@ void Drawer::paintEvent(QPaintEvent*) {
 
 // ---- How it works
 
-void showHowItWorks(QWidget* window) {
+void showHowItWorks(QWidget* window, const L10n& l10n) {
+    const auto t = [&l10n](const QString& english) { return l10n.t(english); };
     auto* dialog = new QDialog(window);
     dialog->setObjectName(QStringLiteral("howItWorks"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -338,7 +314,7 @@ void showHowItWorks(QWidget* window) {
     auto* outer = new QVBoxLayout(dialog);
     outer->setContentsMargins(24, 22, 24, 16);
     outer->setSpacing(14);
-    auto* title = new ToneLabel(t(QStringLiteral("How it works")), 20, ToneLabel::Tone::Text, QFont::Bold);
+    auto* title = new ToneLabel(t(QStringLiteral("How it works")), 20, Tone::text, QFont::Bold);
     title->setWordWrap(false);
     outer->addWidget(title);
 
@@ -356,9 +332,9 @@ void showHowItWorks(QWidget* window) {
         {"Reminders", "Scheduled on this device, not pushed from a server — they work in airplane mode."},
     };
     for (const auto& [heading, text] : items) {
-        column->addWidget(new ToneLabel(t(QString::fromUtf8(heading)), 14, ToneLabel::Tone::Accent, QFont::DemiBold));
+        column->addWidget(new ToneLabel(t(QString::fromUtf8(heading)), 14, Tone::accent, QFont::DemiBold));
         column->addSpacing(3);
-        column->addWidget(new ToneLabel(t(QString::fromUtf8(text)), 13, ToneLabel::Tone::Muted, QFont::Normal, 140));
+        column->addWidget(new TextBlock(t(QString::fromUtf8(text)), 13, Tone::muted, 140));
         column->addSpacing(14);
     }
     column->addStretch();

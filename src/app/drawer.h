@@ -4,10 +4,8 @@
 
 #include "data/offline/pack_catalogue.h"
 #include "ui/icons.h"
-#include "ui/open_link.h"
 #include "ui/pair_prompt.h"
 
-#include <QLabel>
 #include <QUrl>
 #include "ui/scrim_overlay.h"
 
@@ -19,28 +17,16 @@ class QVBoxLayout;
 
 namespace lg {
 
-class Notifiers;
-class SettingsStore;
-
-// A label in one palette colour that follows theme switches; optional line height in percent.
-class ToneLabel : public QLabel {
-    Q_OBJECT
-  public:
-    enum class Tone { Text, Muted, Accent };
-    ToneLabel(const QString& text, double size, Tone tone, QFont::Weight weight = QFont::Normal,
-              int lineHeight = 0, QWidget* parent = nullptr);
-
-  private:
-    void restyle();
-    Tone m_tone;
-};
+class AppServices;
+class L10n;
 
 // One link: icon, title and subtitle; a click anywhere on it runs the action.
 class DrawerRow : public QWidget {
     Q_OBJECT
   public:
     // The subtitle is looked up unless it is an address.
-    DrawerRow(IconGlyph icon, QString title, QString subtitle, bool translateSubtitle, QWidget* parent = nullptr);
+    DrawerRow(const L10n& l10n, IconGlyph icon, QString title, QString subtitle, bool translateSubtitle,
+              QWidget* parent = nullptr);
     [[nodiscard]] QString title() const;
     [[nodiscard]] QString subtitle() const;
     [[nodiscard]] QSize sizeHint() const override;
@@ -56,6 +42,7 @@ class DrawerRow : public QWidget {
     void leaveEvent(QEvent* event) override;
 
   private:
+    const L10n& m_l10n;
     IconGlyph m_icon;
     QString m_title;
     QString m_subtitle;
@@ -67,8 +54,7 @@ class Drawer : public ScrimOverlay {
     Q_OBJECT
   public:
     // Covers host and deletes itself once closed.
-    Drawer(QWidget* host, SettingsStore& settings, Notifiers& notifiers, QString serviceUrl,
-           const PackCatalogue& catalogue);
+    Drawer(QWidget* host, AppServices& services);
 
     void open();
     void dismiss() override;
@@ -97,13 +83,12 @@ class Drawer : public ScrimOverlay {
     void place() override;
     [[nodiscard]] int panelWidth() const;
 
-    SettingsStore& m_settings;
-    Notifiers& m_notifiers;
+    AppServices& m_services;
     QString m_serviceUrl;
     bool m_closing = false;
 };
 
 // The How-it-works box; parented to the window, deleted when closed.
-void showHowItWorks(QWidget* window);
+void showHowItWorks(QWidget* window, const L10n& l10n);
 
 } // namespace lg

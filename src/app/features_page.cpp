@@ -3,8 +3,10 @@
 #include "app/drawer.h"
 #include "ui/links_config.h"
 #include "data/l10n.h"
-#include "data/notifiers.h"
+#include "services/app_services.h"
+#include "ui/buttons.h"
 #include "ui/icons.h"
+#include "ui/tone_label.h"
 #include "ui/palette.h"
 #include "ui/panel.h"
 #include "ui/text_scale.h"
@@ -22,24 +24,14 @@ namespace lg {
 
 namespace {
 
-using Tone = ToneLabel::Tone;
-
 // The page's captions: upper case, and not looked up again (their texts already are).
-class FeatureCaption : public QLabel {
-  public:
-    explicit FeatureCaption(const QString& text) : QLabel(text.toUpper()) {
-        QFont font = uiFont(11, QFont::Bold);
-        font.setLetterSpacing(QFont::AbsoluteSpacing, 1.1);
-        setFont(font);
-        setObjectName(QStringLiteral("featuresCaption"));
-        setContentsMargins(0, 2, 0, 8);
-        restyle();
-        connect(&notifiers(), &Notifiers::themeChanged, this, [this] { restyle(); });
-    }
-
-  private:
-    void restyle() { setStyleSheet(QStringLiteral("color: %1;").arg(kMuted().name())); }
-};
+ToneLabel* featureCaption(const QString& text) {
+    auto* caption = new ToneLabel(text.toUpper(), 11, Tone::muted, QFont::Bold);
+    caption->setLetterSpacing(1.1);
+    caption->setObjectName(QStringLiteral("featuresCaption"));
+    caption->setContentsMargins(0, 2, 0, 8);
+    return caption;
+}
 
 class Rule : public QWidget {
   public:
@@ -52,11 +44,10 @@ class Rule : public QWidget {
     }
 };
 
-QString tr_(const char* text) { return t(QString::fromUtf8(text)); }
+TextBlock* secondary(const QString& text) { return new TextBlock(text, 12.5, Tone::muted, 145); }
 
-ToneLabel* secondary(const QString& text) { return new ToneLabel(text, 12.5, Tone::Muted, QFont::Normal, 145); }
-
-QWidget* placePanel(const char* emoji, const char* title, const char* text) {
+QWidget* placePanel(const L10n& l10n, const char* emoji, const char* title, const char* text) {
+    const auto tr_ = [&l10n](const char* english) { return l10n.t(QString::fromUtf8(english)); };
     auto* inner = new QWidget;
     auto* row = new QHBoxLayout(inner);
     row->setContentsMargins(0, 0, 0, 0);
@@ -67,7 +58,7 @@ QWidget* placePanel(const char* emoji, const char* title, const char* text) {
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
-    texts->addWidget(new ToneLabel(tr_(title), 14, Tone::Text, QFont::DemiBold));
+    texts->addWidget(new ToneLabel(tr_(title), 14, Tone::text, QFont::DemiBold));
     texts->addWidget(secondary(tr_(text)));
     row->addLayout(texts, 1);
     return new Panel(inner, 16);
@@ -84,7 +75,8 @@ struct Section {
     std::vector<Point> points;
 };
 
-QWidget* pointsPanel(const std::vector<Point>& points) {
+QWidget* pointsPanel(const L10n& l10n, const std::vector<Point>& points) {
+    const auto tr_ = [&l10n](const char* english) { return l10n.t(QString::fromUtf8(english)); };
     auto* inner = new QWidget;
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(0, 0, 0, 0);
@@ -93,23 +85,25 @@ QWidget* pointsPanel(const std::vector<Point>& points) {
     for (const Point& point : points) {
         if (!first) column->addWidget(new Rule(18));
         first = false;
-        column->addWidget(new ToneLabel(tr_(point.heading), 13.5, Tone::Text, QFont::DemiBold));
+        column->addWidget(new ToneLabel(tr_(point.heading), 13.5, Tone::text, QFont::DemiBold));
         column->addSpacing(2);
         column->addWidget(secondary(tr_(point.text)));
     }
     return new Panel(inner, 16);
 }
 
-void addLines(QVBoxLayout* column, std::initializer_list<const char*> lines, int below) {
+void addLines(const L10n& l10n, QVBoxLayout* column, std::initializer_list<const char*> lines, int below) {
     for (const char* line : lines) {
-        column->addWidget(secondary(QStringLiteral("· ") + tr_(line)));
+        column->addWidget(secondary(QStringLiteral("· ") + l10n.t(QString::fromUtf8(line))));
         column->addSpacing(below);
     }
 }
 
 } // namespace
 
-FeaturesPage::FeaturesPage(QWidget* host, QString serviceUrl) : QWidget(host), m_serviceUrl(std::move(serviceUrl)) {
+FeaturesPage::FeaturesPage(QWidget* host, AppServices& services)
+    : QWidget(host), m_services(services), m_l10n(services.l10n()) {
+    const L10n& l10n = m_l10n;
     setObjectName(QStringLiteral("featuresPage"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -121,20 +115,11 @@ FeaturesPage::FeaturesPage(QWidget* host, QString serviceUrl) : QWidget(host), m
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(4, 4, 16, 4);
     bar->setSpacing(4);
-    auto* back = new QToolButton;
+    QToolButton* back = iconButton({0xe5c4}, 24, Tone::text, l10n.t(QStringLiteral("Back")), nullptr, true);
     back->setObjectName(QStringLiteral("featuresBack"));
-    back->setAutoRaise(true);
-    back->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    back->setFixedSize(44, 44);
-    back->setIconSize(QSize(24, 24));
-    back->setToolTip(t(QStringLiteral("Back")));
-    back->setAccessibleName(t(QStringLiteral("Back")));
-    const auto paintBack = [back] { back->setIcon(QIcon(iconPixmap({0xe5c4}, 24, kText(), true, back->devicePixelRatioF()))); };
-    paintBack();
-    connect(&notifiers(), &Notifiers::themeChanged, back, paintBack);
     connect(back, &QToolButton::clicked, this, &FeaturesPage::goBack);
     bar->addWidget(back);
-    auto* title = new ToneLabel(t(QStringLiteral("What Lingrove does")), 18, Tone::Text, QFont::DemiBold);
+    auto* title = new ToneLabel(l10n.t(QStringLiteral("What Lingrove does")), 18, Tone::text, QFont::DemiBold);
     title->setWordWrap(false);
     title->setObjectName(QStringLiteral("featuresTitle"));
     bar->addWidget(title, 1);
@@ -154,6 +139,8 @@ FeaturesPage::FeaturesPage(QWidget* host, QString serviceUrl) : QWidget(host), m
 }
 
 QWidget* FeaturesPage::buildContent() {
+    const L10n& l10n = m_l10n;
+    const auto tr_ = [&l10n](const char* english) { return l10n.t(QString::fromUtf8(english)); };
     auto* content = new QWidget;
     // Long lines are hard to read on a wide window; the column keeps a reading width, centred.
     auto* outer = new QHBoxLayout(content);
@@ -165,12 +152,12 @@ QWidget* FeaturesPage::buildContent() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    column->addWidget(new ToneLabel(tr_("A free European Portuguese tutor, for people who live where it is spoken. "
+    column->addWidget(new TextBlock(tr_("A free European Portuguese tutor, for people who live where it is spoken. "
                                         "Everything below is included — there is no paid tier to unlock."),
-                                    13.5, Tone::Text, QFont::Normal, 150));
+                                    13.5, Tone::text, 150));
 
     column->addSpacing(18);
-    column->addWidget(new FeatureCaption(tr_("Where it works")));
+    column->addWidget(featureCaption(tr_("Where it works")));
     const std::array<std::array<const char*, 3>, 5> places{{
         {"📱", "On this device",
          "Cards, coach, reader, translator, dictionary and verbs — and it keeps working with the network down."},
@@ -189,7 +176,7 @@ QWidget* FeaturesPage::buildContent() {
     for (const auto& [emoji, title, text] : places) {
         if (!firstPlace) column->addSpacing(8);
         firstPlace = false;
-        column->addWidget(placePanel(emoji, title, text));
+        column->addWidget(placePanel(l10n, emoji, title, text));
     }
 
     const std::vector<Section> sections{
@@ -234,22 +221,22 @@ QWidget* FeaturesPage::buildContent() {
     };
     for (const Section& section : sections) {
         column->addSpacing(18);
-        column->addWidget(new FeatureCaption(tr_(section.caption)));
+        column->addWidget(featureCaption(tr_(section.caption)));
         column->addWidget(secondary(tr_(section.intro)));
         column->addSpacing(8);
-        column->addWidget(pointsPanel(section.points));
+        column->addWidget(pointsPanel(l10n, section.points));
     }
 
     column->addSpacing(18);
-    column->addWidget(new FeatureCaption(tr_("With no signal")));
+    column->addWidget(featureCaption(tr_("With no signal")));
     {
         auto* inner = new QWidget;
         auto* lines = new QVBoxLayout(inner);
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(0);
-        lines->addWidget(new ToneLabel(tr_("Works offline"), 12.5, Tone::Accent, QFont::Bold));
+        lines->addWidget(new ToneLabel(tr_("Works offline"), 12.5, Tone::accent, QFont::Bold));
         lines->addSpacing(6);
-        addLines(lines,
+        addLines(l10n, lines,
                  {"The whole deck — a full session with the radio off.",
                   "Pronunciation audio, once each word has been heard the first time.",
                   "The dictionary, if you install a pack: lookups and examples with no network at all.",
@@ -257,9 +244,9 @@ QWidget* FeaturesPage::buildContent() {
                   "Reminders, scheduled by the phone itself."},
                  4);
         lines->addWidget(new Rule(20));
-        lines->addWidget(new ToneLabel(tr_("Needs a connection"), 12.5, Tone::Muted, QFont::Bold));
+        lines->addWidget(new ToneLabel(tr_("Needs a connection"), 12.5, Tone::muted, QFont::Bold));
         lines->addSpacing(6);
-        addLines(lines,
+        addLines(l10n, lines,
                  {"The translator, and lookups beyond your installed packs.",
                   "The coach — it listens and answers in a voice.", "Turning a text into a deck."},
                  4);
@@ -267,13 +254,13 @@ QWidget* FeaturesPage::buildContent() {
     }
 
     column->addSpacing(18);
-    column->addWidget(new FeatureCaption(tr_("What it will never do")));
+    column->addWidget(featureCaption(tr_("What it will never do")));
     {
         auto* inner = new QWidget;
         auto* lines = new QVBoxLayout(inner);
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(0);
-        addLines(lines,
+        addLines(l10n, lines,
                  {"Charge for anything. No subscription, no premium tier, nothing locked.",
                   "Ask for an account. No email, no password — your progress belongs to your device.",
                   "Shame you for missing days. There are no streaks to break.",
@@ -287,20 +274,13 @@ QWidget* FeaturesPage::buildContent() {
     bot->setObjectName(QStringLiteral("featuresBot"));
     bot->setProperty("primary", true);
     bot->setMinimumHeight(44);
-    connect(bot, &QPushButton::clicked, this, [] { openBot(); });
+    connect(bot, &QPushButton::clicked, this, [this] { openBot(m_services); });
     column->addWidget(bot);
     column->addSpacing(8);
-    auto* website = new QPushButton(tr_("The same page on the website"));
+    QPushButton* website = textButton(tr_("The same page on the website"), Tone::muted);
     website->setObjectName(QStringLiteral("featuresWebsite"));
-    website->setFlat(true);
-    website->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; }")
-                               .arg(kMuted().name()));
-    connect(&notifiers(), &Notifiers::themeChanged, website, [website] {
-        website->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; }")
-                                   .arg(kMuted().name()));
-    });
     connect(website, &QPushButton::clicked, this, [this] {
-        openExternal(QUrl(m_serviceUrl + QString::fromLatin1(links::kFeaturesPath)));
+        m_services.openUrl(QUrl(m_services.serviceUrl() + QString::fromLatin1(links::kFeaturesPath)));
     });
     column->addWidget(website);
     column->addStretch();

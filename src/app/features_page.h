@@ -6,11 +6,14 @@
 
 namespace lg {
 
+class AppServices;
+class L10n;
+
 class FeaturesPage : public QWidget {
     Q_OBJECT
   public:
     // Covers host and deletes itself when closed.
-    FeaturesPage(QWidget* host, QString serviceUrl);
+    FeaturesPage(QWidget* host, AppServices& services);
 
     void open();
     void goBack();
@@ -26,7 +29,8 @@ class FeaturesPage : public QWidget {
   private:
     QWidget* buildContent();
 
-    QString m_serviceUrl;
+    AppServices& m_services;
+    const L10n& m_l10n;
 };
 
 } // namespace lg

@@ -13,7 +13,6 @@
 #include "ui/entry_sheet.h"
 #include "ui/level_sheet.h"
 #include "data/l10n.h"
-#include "data/offline/offline_dict.h"
 #include "data/notifiers.h"
 #include "services/app_services.h"
 #include "ui/fonts.h"
@@ -31,46 +30,41 @@
 namespace lg {
 
 LingroveApp::LingroveApp(AppServices& services, QWidget* parent)
-    : QWidget(parent), m_services(services), m_settings(services.settings()), m_notifiers(services.notifiers()),
-      m_textScale(uiTextScale()), m_serviceUrl(services.serviceUrl()) {
-    SettingsStore& settings = m_settings;
-    Notifiers& notifiers = m_notifiers;
+    : QWidget(parent), m_services(services), m_textScale(textScaleFor(services.notifiers().settings())),
+      m_serviceUrl(services.serviceUrl()) {
+    Notifiers& notifiers = services.notifiers();
     setObjectName(QStringLiteral("lingroveApp"));
     setWindowTitle(QStringLiteral("Lingrove"));
     setWindowIcon(QIcon(QStringLiteral(":/lingrove/icon.png")));
     setMinimumSize(360, 480);
     installFonts();
-    applyTheme(*qApp);
+    // Connected before any page exists, so the look is in place before anything redraws for it.
+    applyTheme(*qApp, notifiers.light(), m_textScale);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    m_shell = new Shell(settings, notifiers, this);
+    m_shell = new Shell(services, this);
     column->addWidget(m_shell);
 
     connect(m_shell, &Shell::drawerRequested, this, &LingroveApp::openDrawer);
     connect(&notifiers, &Notifiers::themeChanged, this, &LingroveApp::onTheme);
-    connect(&notifiers, &Notifiers::settingsChanged, this, [this] {
+    connect(&notifiers, &Notifiers::settingsChanged, this, [this](const Settings& settings) {
         // Only the text size feeds the theme; other settings leave it alone.
-        const double scale = uiTextScale();
+        const double scale = textScaleFor(settings);
         if (scale == m_textScale) return;
         m_textScale = scale;
-        applyTheme(*qApp);
+        applyTheme(*qApp, m_services.notifiers().light(), m_textScale);
     });
 
-    auto* cards = new CardsPage(services, *this);
-    connect(cards, &CardsPage::menuRequested, this, &LingroveApp::openDrawer);
-    m_shell->setPage(kCardsPage, cards);
+    m_cards = new CardsPage(services, *this);
+    connect(m_cards, &CardsPage::menuRequested, this, &LingroveApp::openDrawer);
+    m_shell->setPage(kCardsPage, m_cards);
 
     registerRoute(QString::fromLatin1(routes::kMyWords), [this] { return new MyWordsPage(m_services, *this); });
     registerRoute(QString::fromLatin1(routes::kNewCard), [this] { return new NewCardPage(m_services, *this); });
     registerRoute(QString::fromLatin1(routes::kSentences), [this] { return new SentencesPage(m_services, *this); });
 
-    m_sync = new Synchroniser(
-        services, [shell = QPointer<Shell>(m_shell)] { return !shell.isNull(); },
-        [shell = QPointer<Shell>(m_shell)] {
-            if (shell) shell->rebuild();
-        },
-        this);
+    m_sync = new Synchroniser(services, [shell = QPointer<Shell>(m_shell)] { return !shell.isNull(); }, this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &LingroveApp::onApplicationState);
     connect(&services.reminders(), &Reminders::reminderOpened, this, &LingroveApp::onReminderOpened);
 }
@@ -78,7 +72,11 @@ LingroveApp::LingroveApp(AppServices& services, QWidget* parent)
 LingroveApp::~LingroveApp() = default;
 
 void LingroveApp::boot() {
-    detach(m_sync->_boot(), "boot");
+    // The first card takes its options from the local decks, so they are loaded first; the network
+    // round (answers, decks, recordings, reminders) then runs without holding the card back.
+    m_sync->loadLocal();
+    m_cards->start();
+    detach(m_sync->_sync(), "sync");
 }
 
 void LingroveApp::onApplicationState(Qt::ApplicationState state) {
@@ -107,7 +105,7 @@ QCoro::Task<bool> LingroveApp::openRoute(QString route) {
     const auto found = m_routes.constFind(route);
     if (found == m_routes.constEnd()) {
         // Pages not built yet say so rather than doing nothing.
-        Snackbar::show(this, t(QStringLiteral("Coming soon")));
+        Snackbar::show(this, m_services.l10n().t(QStringLiteral("Coming soon")));
         co_return false;
     }
     QWidget* page = (*found)();
@@ -125,7 +123,7 @@ void LingroveApp::showEntrySheet(const DeckCard& card) {
 
 Drawer* LingroveApp::openDrawer() {
     if (m_drawer && !m_drawer->isClosing()) return m_drawer;
-    m_drawer = new Drawer(this, m_settings, m_notifiers, m_serviceUrl, OfflineDict::instance().packCatalogue());
+    m_drawer = new Drawer(this, m_services);
     connect(m_drawer, &Drawer::featuresRequested, this, &LingroveApp::openFeatures);
     connect(m_drawer, &Drawer::routeRequested, this, [this](const QString& name) { detach(openRoute(name), "route"); });
     connect(m_drawer, &Drawer::startLevelRequested, this,
@@ -135,14 +133,14 @@ Drawer* LingroveApp::openDrawer() {
 }
 
 FeaturesPage* LingroveApp::openFeatures() {
-    auto* page = new FeaturesPage(this, m_serviceUrl);
+    auto* page = new FeaturesPage(this, m_services);
     page->open();
     return page;
 }
 
 void LingroveApp::onTheme() {
     if (isVisible()) crossFade();
-    applyTheme(*qApp);
+    applyTheme(*qApp, m_services.notifiers().light(), m_textScale);
     // Custom-painted widgets read the palette while painting; one update repaints them all.
     for (QWidget* widget : findChildren<QWidget*>())
         widget->update();

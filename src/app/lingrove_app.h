@@ -13,8 +13,7 @@
 namespace lg {
 
 class AppServices;
-class Notifiers;
-class SettingsStore;
+class CardsPage;
 class FeaturesPage;
 class Shell;
 class Synchroniser;
@@ -35,7 +34,8 @@ class LingroveApp : public QWidget, public PageHost {
     // The features page over the shell; Back returns to the shell as it was.
     FeaturesPage* openFeatures();
 
-    // Local decks, then the first synchronisation; started once the window exists.
+    // Local decks, then the pages' first data, then the first synchronisation; once the window is
+    // shown.
     void boot();
     [[nodiscard]] Synchroniser* synchroniser() const { return m_sync; }
 
@@ -54,10 +54,8 @@ class LingroveApp : public QWidget, public PageHost {
     void onReminderOpened();
 
     AppServices& m_services;
-
-    SettingsStore& m_settings;
-    Notifiers& m_notifiers;
     Shell* m_shell;
+    CardsPage* m_cards;
     QPointer<Drawer> m_drawer;
     double m_textScale;
     QString m_serviceUrl;

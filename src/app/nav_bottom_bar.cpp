@@ -14,8 +14,8 @@ namespace lg {
 
 class BottomBarItem : public QAbstractButton {
   public:
-    BottomBarItem(const QString& key, IconGlyph icon, QWidget* parent)
-        : QAbstractButton(parent), m_key(key), m_icon(icon) {
+    BottomBarItem(const L10n& l10n, const QString& key, IconGlyph icon, QWidget* parent)
+        : QAbstractButton(parent), m_l10n(l10n), m_key(key), m_icon(icon) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -23,7 +23,7 @@ class BottomBarItem : public QAbstractButton {
     }
 
     void retranslate() {
-        setText(t(m_key));
+        setText(m_l10n.t(m_key));
         setAccessibleName(text());
         setFixedHeight(QFontMetrics(uiFont(11)).height() + 44);
         update();
@@ -59,19 +59,20 @@ class BottomBarItem : public QAbstractButton {
     }
 
   private:
+    const L10n& m_l10n;
     QString m_key;
     IconGlyph m_icon;
     bool m_selected = false;
 };
 
-NavBottomBar::NavBottomBar(QWidget* parent) : QWidget(parent) {
+NavBottomBar::NavBottomBar(const L10n& l10n, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("bottomBar"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 1, 4, 2);
     row->setSpacing(0);
     const auto& pages = pageSet();
     for (int i = 0; i < kPageCount; ++i) {
-        auto* item = new BottomBarItem(QString::fromLatin1(pages[i].label), pages[i].icon, this);
+        auto* item = new BottomBarItem(l10n, QString::fromLatin1(pages[i].label), pages[i].icon, this);
         item->setObjectName(QStringLiteral("bottomBarItem_") + QString::number(i));
         connect(item, &QAbstractButton::clicked, this, [this, i] { emit pageChosen(i); });
         row->addWidget(item);

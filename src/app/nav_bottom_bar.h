@@ -7,11 +7,12 @@
 namespace lg {
 
 class BottomBarItem;
+class L10n;
 
 class NavBottomBar : public QWidget {
     Q_OBJECT
   public:
-    explicit NavBottomBar(QWidget* parent = nullptr);
+    explicit NavBottomBar(const L10n& l10n, QWidget* parent = nullptr);
 
     void setSelected(int index);
     void retranslate();

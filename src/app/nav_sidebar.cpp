@@ -17,8 +17,8 @@ namespace lg {
 
 class SidebarEntry : public QAbstractButton {
   public:
-    SidebarEntry(const QString& key, IconGlyph icon, QWidget* parent)
-        : QAbstractButton(parent), m_key(key), m_icon(icon) {
+    SidebarEntry(const L10n& l10n, const QString& key, IconGlyph icon, QWidget* parent)
+        : QAbstractButton(parent), m_l10n(l10n), m_key(key), m_icon(icon) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setFixedHeight(40);
@@ -26,7 +26,7 @@ class SidebarEntry : public QAbstractButton {
     }
 
     void retranslate() {
-        setText(t(m_key));
+        setText(m_l10n.t(m_key));
         setAccessibleName(text());
         update();
     }
@@ -58,12 +58,13 @@ class SidebarEntry : public QAbstractButton {
     }
 
   private:
+    const L10n& m_l10n;
     QString m_key;
     IconGlyph m_icon;
     bool m_selected = false;
 };
 
-NavSidebar::NavSidebar(QWidget* parent) : QWidget(parent) {
+NavSidebar::NavSidebar(const L10n& l10n, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("sidebar"));
     setFixedWidth(208);
     auto* column = new QVBoxLayout(this);
@@ -80,7 +81,7 @@ NavSidebar::NavSidebar(QWidget* parent) : QWidget(parent) {
 
     const auto& pages = pageSet();
     for (int i = 0; i < kPageCount; ++i) {
-        auto* entry = new SidebarEntry(QString::fromLatin1(pages[i].label), pages[i].icon, this);
+        auto* entry = new SidebarEntry(l10n, QString::fromLatin1(pages[i].label), pages[i].icon, this);
         entry->setObjectName(QStringLiteral("sidebarEntry_") + QString::number(i));
         connect(entry, &QAbstractButton::clicked, this, [this, i] { emit pageChosen(i); });
         column->addWidget(entry);
@@ -92,7 +93,7 @@ NavSidebar::NavSidebar(QWidget* parent) : QWidget(parent) {
     divider->setFixedHeight(1);
     column->addWidget(divider);
     column->addSpacing(6);
-    m_more = new SidebarEntry(QStringLiteral("More"), icons::kMore, this);
+    m_more = new SidebarEntry(l10n, QStringLiteral("More"), icons::kMore, this);
     m_more->setObjectName(QStringLiteral("sidebarMore"));
     connect(m_more, &QAbstractButton::clicked, this, &NavSidebar::moreRequested);
     column->addWidget(m_more);

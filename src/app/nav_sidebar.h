@@ -8,12 +8,13 @@ class QLabel;
 
 namespace lg {
 
+class L10n;
 class SidebarEntry;
 
 class NavSidebar : public QWidget {
     Q_OBJECT
   public:
-    explicit NavSidebar(QWidget* parent = nullptr);
+    explicit NavSidebar(const L10n& l10n, QWidget* parent = nullptr);
 
     void setSelected(int index);
     void retranslate();

@@ -8,6 +8,7 @@
 #include "app/nav_sidebar.h"
 #include "app/page_set.h"
 #include "data/notifiers.h"
+#include "services/app_services.h"
 #include "ui/page_title.h"
 #include "ui/palette.h"
 
@@ -35,15 +36,14 @@ class VerticalRule : public QWidget {
 
 } // namespace
 
-Shell::Shell(SettingsStore& settings, Notifiers& notifiers, QWidget* parent)
-    : QWidget(parent), m_settings(settings), m_notifiers(notifiers) {
+Shell::Shell(AppServices& services, QWidget* parent) : QWidget(parent), m_services(services) {
     setObjectName(QStringLiteral("shell"));
     setFocusPolicy(Qt::StrongFocus);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_sidebar = new NavSidebar(this);
+    m_sidebar = new NavSidebar(services.l10n(), this);
     row->addWidget(m_sidebar);
     m_rule = new VerticalRule(this);
     row->addWidget(m_rule);
@@ -64,7 +64,7 @@ Shell::Shell(SettingsStore& settings, Notifiers& notifiers, QWidget* parent)
     centre->addWidget(m_pages, 1);
     centre->addSpacerItem(m_rightSpace);
     area->addLayout(centre, 1);
-    m_bottomBar = new NavBottomBar(this);
+    m_bottomBar = new NavBottomBar(services.l10n(), this);
     area->addWidget(m_bottomBar);
     row->addLayout(area, 1);
 
@@ -76,8 +76,8 @@ Shell::Shell(SettingsStore& settings, Notifiers& notifiers, QWidget* parent)
     connect(m_bottomBar, &NavBottomBar::pageChosen, this, &Shell::selectPage);
     installShortcuts();
 
-    connect(&m_notifiers, &Notifiers::settingsChanged, this, &Shell::_onSettings);
-    connect(&inbox(), &Inbox::tabRequestChanged, this, &Shell::_onTabRequest);
+    connect(&services.notifiers(), &Notifiers::settingsChanged, this, &Shell::_onSettings);
+    connect(&services.inbox(), &Inbox::tabRequestChanged, this, &Shell::_onTabRequest);
 
     selectPage(kTranslatePage);
     applyLayout();
@@ -89,7 +89,7 @@ QWidget* Shell::makePlaceholderPage(int index) {
     page->setObjectName(QStringLiteral("page_") + QString::number(index));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(20, 16, 20, 16);
-    auto* title = new PageTitle(QString::fromLatin1(pageSet()[index].label), m_settings, {}, page);
+    auto* title = new PageTitle(QString::fromLatin1(pageSet()[index].label), m_services, {}, page);
     connect(title, &PageTitle::menuRequested, this, &Shell::drawerRequested);
     column->addWidget(title);
     column->addStretch(1);
@@ -106,7 +106,7 @@ void Shell::installShortcuts() {
         }
         auto* search = new QShortcut(QKeySequence(modifier | Qt::Key_F), this);
         search->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(search, &QShortcut::activated, this, [this] { m_notifiers.bumpFocusSearchTick(); });
+        connect(search, &QShortcut::activated, this, [this] { m_services.notifiers().bumpFocusSearchTick(); });
     }
 }
 
@@ -116,7 +116,6 @@ void Shell::selectPage(int index) {
     m_pages->setCurrentIndex(index);
     m_sidebar->setSelected(index);
     m_bottomBar->setSelected(index);
-    emit currentChanged(index);
 }
 
 QWidget* Shell::page(int index) const {
@@ -133,11 +132,6 @@ void Shell::setPage(int index, QWidget* page) {
         old->deleteLater();
     }
     m_pages->setCurrentIndex(m_index);
-}
-
-void Shell::rebuild() {
-    _onSettings();
-    emit rebuilt();
 }
 
 void Shell::resizeEvent(QResizeEvent* event) {
@@ -172,12 +166,12 @@ void Shell::_onSettings() {
 
 void Shell::_onTabRequest(std::optional<int> index) {
     if (!index) return;
-    inbox().takeTabRequest();
+    m_services.inbox().takeTabRequest();
     selectPage(*index);
 }
 
 void Shell::_hookLinks(const QString& launchLink, SingleInstance* instance) {
-    if (!launchLink.isEmpty()) handleLink(launchLink);
+    if (!launchLink.isEmpty()) handleLink(launchLink, m_services.inbox());
     if (!instance) return;
     // Later starts of the program hand their link (or an empty "show yourself") to this one.
     m_linkSubscription = connect(instance, &SingleInstance::messageReceived, this, [this](const QString& message) {
@@ -186,7 +180,7 @@ void Shell::_hookLinks(const QString& launchLink, SingleInstance* instance) {
             top->raise();
             top->activateWindow();
         }
-        if (!message.isEmpty()) handleLink(message);
+        if (!message.isEmpty()) handleLink(message, m_services.inbox());
     });
 }
 

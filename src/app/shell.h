@@ -13,10 +13,9 @@ namespace lg {
 
 class SingleInstance;
 
+class AppServices;
 class NavBottomBar;
 class NavSidebar;
-class Notifiers;
-class SettingsStore;
 
 class Shell : public QWidget {
     Q_OBJECT
@@ -25,7 +24,7 @@ class Shell : public QWidget {
     static constexpr int kWideThreshold = 820;
     static constexpr int kMaxPageWidth = 760;
 
-    Shell(SettingsStore& settings, Notifiers& notifiers, QWidget* parent = nullptr);
+    explicit Shell(AppServices& services, QWidget* parent = nullptr);
 
     [[nodiscard]] int currentIndex() const { return m_index; }
     void selectPage(int index);
@@ -34,15 +33,11 @@ class Shell : public QWidget {
     [[nodiscard]] QWidget* page(int index) const;
     // Puts a built page into its slot in place of the placeholder.
     void setPage(int index, QWidget* page);
-    // Fresh local data arrived (decks loaded or synchronised): pages redraw what depends on it.
-    void rebuild();
     [[nodiscard]] bool isWide() const { return m_wide; }
 
   signals:
-    void currentChanged(int index);
     // The drawer button or "More" was pressed.
     void drawerRequested();
-    void rebuilt();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -55,8 +50,7 @@ class Shell : public QWidget {
     void _onSettings();
     void _onTabRequest(std::optional<int> index);
 
-    SettingsStore& m_settings;
-    Notifiers& m_notifiers;
+    AppServices& m_services;
     QMetaObject::Connection m_linkSubscription;
     NavSidebar* m_sidebar;
     QWidget* m_rule;

@@ -2,7 +2,6 @@
 
 #include "data/detach.h"
 #include "data/notifiers.h"
-#include "data/offline/offline_dict.h"
 #include "data/update_check.h"
 #include "services/app_services.h"
 
@@ -12,22 +11,18 @@ namespace lg {
 
 QCoro::Task<> runStartupTasks(AppServices& services) {
     co_await services.audio().initAudio();
-    co_await OfflineDict::instance().seedBuiltInPack();
+    co_await services.dictionary().seedBuiltInPack();
     detach(checkForUpdate(services.network(), services.serviceUrl(), services.notifiers()), "update check");
 }
 
-Synchroniser::Synchroniser(AppServices& services, std::function<bool()> shown, std::function<void()> rebuild,
-                           QObject* parent)
-    : QObject(parent), m_services(services), m_shown(std::move(shown)), m_rebuild(std::move(rebuild)) {}
+Synchroniser::Synchroniser(AppServices& services, std::function<bool()> shown, QObject* parent)
+    : QObject(parent), m_services(services), m_shown(std::move(shown)) {}
 
-QCoro::Task<> Synchroniser::_boot() {
-    QPointer<Synchroniser> self(this);
-    detach(OfflineDict::instance().scan(), "pack scan");
+void Synchroniser::loadLocal() {
+    detach(m_services.dictionary().scan(), "pack scan");
     const QStringList courses = m_services.notifiers().settings().courses;
     for (const QString& course : courses)
         m_services.decks().loadCachedDeck(course);
-    if (m_shown()) m_rebuild();
-    co_await _sync();
 }
 
 QCoro::Task<> Synchroniser::_sync() {
@@ -67,7 +62,6 @@ QCoro::Task<> Synchroniser::syncLoop() {
     }
     co_await m_services.decks().syncDecks();
     if (!self || !m_shown()) co_return;
-    m_rebuild();
     detach(m_services.audio().prefetchAudio(prefetchList()), "audio prefetch");
     if (m_services.notifiers().settings().notify && token)
         detach(m_services.reminders().rescheduleReminders(), "reminders");

@@ -23,12 +23,14 @@ inline constexpr int kPrefetchPerCourse = 60;
 class Synchroniser : public QObject {
     Q_OBJECT
   public:
-    // shown: whether the shell is still on screen; rebuild: refresh what it shows.
-    Synchroniser(AppServices& services, std::function<bool()> shown, std::function<void()> rebuild,
-                 QObject* parent = nullptr);
+    // shown: whether the shell is still on screen (recordings and reminders are for a shown one).
+    Synchroniser(AppServices& services, std::function<bool()> shown, QObject* parent = nullptr);
 
-    // Started when the shell is first created: local decks first, so pages work at once, then a sync.
-    QCoro::Task<> _boot();
+    // The local half of start-up, done at once: the pack scan started, and the cached deck of every
+    // course in memory, so a page can ask for its data as soon as this returns.
+    void loadLocal();
+    // The network half: queued answers out, decks refreshed, recordings fetched ahead, reminders
+    // planned. Pages follow fresh decks through the deck notifier.
     QCoro::Task<> _sync();
 
     // The audio addresses handed to the prefetch: up to kPrefetchPerCourse per course, deck order.
@@ -48,7 +50,6 @@ class Synchroniser : public QObject {
 
     AppServices& m_services;
     std::function<bool()> m_shown;
-    std::function<void()> m_rebuild;
     bool m_running = false;
     bool m_again = false;
 };

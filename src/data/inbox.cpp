@@ -38,9 +38,4 @@ std::optional<QString> Inbox::takeDictTagRequest() {
     return taken;
 }
 
-Inbox& inbox() {
-    static Inbox instance;
-    return instance;
-}
-
 } // namespace lg

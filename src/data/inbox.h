@@ -1,7 +1,7 @@
 #pragma once
 // Requests handed from one part of the program to another that never calls it: text shared to the
 // program, a page to show, a tag for the dictionary. A reader takes a request, which clears it, so
-// each one is acted on once.
+// each one is acted on once. One per run, held by AppServices.
 
 #include <QObject>
 #include <QString>
@@ -40,8 +40,5 @@ class Inbox : public QObject {
     std::optional<int> m_tabRequest;
     std::optional<QString> m_dictTagRequest;
 };
-
-// The process's inbox, created at first use.
-Inbox& inbox();
 
 } // namespace lg

@@ -39,9 +39,4 @@ void Notifiers::setUpdateAvailable(const UpdateInfo& update) {
     emit updateAvailableChanged();
 }
 
-Notifiers& notifiers() {
-    static Notifiers instance;
-    return instance;
-}
-
 } // namespace lg

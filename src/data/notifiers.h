@@ -1,6 +1,6 @@
 #pragma once
-// Process-wide change signals between parts that never call each other. One instance per
-// process; a setter that changes nothing stays silent.
+// Change signals between parts that never call each other. One per run, made and handed out by
+// AppServices (tests make their own); a setter that changes nothing stays silent.
 
 #include "core/settings.h"
 #include "core/update_info.h"
@@ -59,8 +59,5 @@ private:
     int m_focusSearchTick = 0;
     std::optional<UpdateInfo> m_update;
 };
-
-// The process's notifiers, created at first use.
-Notifiers& notifiers();
 
 } // namespace lg

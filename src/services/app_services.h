@@ -1,9 +1,15 @@
 #pragma once
 // Everything one run of the program talks to, made once at start-up and handed to the pages:
-// the stores over one storage directory, the service client and the device services.
-// Tests build one over a temporary directory, a scripted server and fake device layers.
+// the change notifiers, the inbox and the interface language, the stores over one storage
+// directory, the service client, the offline dictionary and the device services. Nothing of it is
+// global: tests build one (or two) over a temporary directory, a scripted server and fake device
+// layers.
 
 #include "data/api/api.h"
+#include "data/inbox.h"
+#include "data/l10n.h"
+#include "data/notifiers.h"
+#include "data/offline/offline_dict.h"
 #include "data/store/answer_queue.h"
 #include "data/store/deck_store.h"
 #include "data/store/due_schedule.h"
@@ -17,12 +23,16 @@
 #include "services/notify/reminders.h"
 
 #include <QNetworkAccessManager>
+#include <QUrl>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace lg {
 
-class Notifiers;
+// Opens an address outside the program (browser, mail, chat application).
+using UrlOpener = std::function<void(const QUrl&)>;
 
 struct AppServicesConfig {
     QString serviceUrl;                     // no trailing slash
@@ -33,18 +43,24 @@ struct AppServicesConfig {
     NotificationCenter* notificationCenter = nullptr; // none: the desktop's, owned here
     Clock clock = systemClock();
     QByteArray zoneId;                      // empty: the machine's zone
-    ApiConfig api;                          // baseUrl is filled from serviceUrl
+    ApiConfig api;                          // baseUrl and l10n are filled in
+    // None: the packs directory under the storage directory, downloads from serviceUrl and the
+    // packs shipped beside the program.
+    std::optional<OfflineDictConfig> dictionary;
+    UrlOpener openUrl;                      // none: the desktop's handler
 };
 
 class AppServices {
   public:
-    AppServices(AppServicesConfig config, Notifiers& notifiers);
+    explicit AppServices(AppServicesConfig config);
     ~AppServices();
     AppServices(const AppServices&) = delete;
     AppServices& operator=(const AppServices&) = delete;
 
     [[nodiscard]] const QString& serviceUrl() const { return m_serviceUrl; }
     Notifiers& notifiers() { return m_notifiers; }
+    Inbox& inbox() { return m_inbox; }
+    const L10n& l10n() const { return m_l10n; }
     Storage& storage() { return m_storage; }
     SettingsStore& settings() { return m_settings; }
     TokenStore& tokens() { return m_tokens; }
@@ -58,13 +74,19 @@ class AppServices {
     Favorites& favorites() { return m_favorites; }
     Audio& audio() { return m_audio; }
     Reminders& reminders() { return m_reminders; }
+    OfflineDict& dictionary() { return m_dictionary; }
     [[nodiscard]] Clock clock() const { return m_clock; }
     // For small exchanges of the program itself (the update check); lives as long as the run.
     QNetworkAccessManager& network() { return m_network; }
+    // Hands the address to the system; a failure (no browser, no mail program) is the system's to show.
+    void openUrl(const QUrl& url) const { m_openUrl(url); }
 
   private:
     QString m_serviceUrl;
-    Notifiers& m_notifiers;
+    UrlOpener m_openUrl;
+    Notifiers m_notifiers;
+    Inbox m_inbox;
+    L10n m_l10n;
     Clock m_clock;
     Storage m_storage;
     std::unique_ptr<SecureStore> m_secure;
@@ -82,6 +104,7 @@ class AppServices {
     std::unique_ptr<NotificationCenter> m_ownCenter;
     Reminders m_reminders;
     QNetworkAccessManager m_network;
+    OfflineDict m_dictionary;
 };
 
 } // namespace lg

@@ -1,10 +1,9 @@
 #include "ui/conj_table.h"
 
 #include "data/l10n.h"
-#include "data/notifiers.h"
 #include "ui/palette.h"
-#include "ui/sheet_support.h"
 #include "ui/text_scale.h"
+#include "ui/tone_label.h"
 
 #include <QGridLayout>
 #include <QHash>
@@ -72,14 +71,19 @@ QString personName(qsizetype position) {
 
 // ---- TenseLine
 
-TenseLine::TenseLine(const QString& key, QWidget* parent) : QWidget(parent), m_span(tenseSpan(key)) {
+TenseLine::TenseLine(const L10n& l10n, const QString& key, QWidget* parent) : QWidget(parent), m_l10n(l10n) {
     setObjectName(u"tenseLine"_s);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setKey(key);
+}
+
+void TenseLine::setKey(const QString& key) {
+    m_span = tenseSpan(key);
     if (m_span)
         setFixedSize(kLineWidth, kLineHeight);
     else
         setFixedSize(0, 0);
-    connect(&notifiers(), &Notifiers::themeChanged, this, [this] { update(); });
+    update();
 }
 
 QSize TenseLine::sizeHint() const {
@@ -106,52 +110,63 @@ void TenseLine::paintEvent(QPaintEvent*) {
     painter.setFont(small);
     painter.setPen(kMuted());
     painter.drawText(QRectF(middle - 40, axisY + 6, 80, height() - axisY - 6),
-                     Qt::AlignHCenter | Qt::AlignTop, t(u"now"_s));
+                     Qt::AlignHCenter | Qt::AlignTop, m_l10n.t(u"now"_s));
 }
 
-// ---- _ConjTable
+// ---- ConjTable
 
-_ConjTable::_ConjTable(const QString& key, const QStringList& forms, QWidget* parent)
-    : QWidget(parent), m_key(key) {
+ConjTable::ConjTable(const L10n& l10n, const QString& key, const QStringList& forms, QWidget* parent)
+    : QWidget(parent), m_l10n(l10n), m_key(key) {
     setObjectName(u"conjTable"_s);
-    setProperty("tenseKey", key);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(6);
+    m_line = new TenseLine(l10n, key, this);
+    column->addWidget(m_line);
+    m_title = new ToneLabel({}, 13, Tone::text, QFont::DemiBold, this);
+    m_title->setObjectName(u"conjTitle"_s);
+    column->addWidget(m_title);
+    m_grid = new QGridLayout;
+    m_grid->setContentsMargins(0, 2, 0, 0);
+    m_grid->setHorizontalSpacing(16);
+    m_grid->setVerticalSpacing(3);
+    m_grid->setColumnStretch(1, 1);
+    column->addLayout(m_grid);
+    setTense(key, forms);
+    connect(&l10n, &L10n::languageChanged, this, [this] { m_title->setText(title()); });
+}
 
-    auto* line = new TenseLine(key);
-    if (line->span())
-        column->addWidget(line);
-    else
-        delete line;
-
-    auto* title = new SheetLabel(this->title(), 13, false, QFont::DemiBold);
-    title->setObjectName(u"conjTitle"_s);
-    column->addWidget(title);
-
-    auto* grid = new QGridLayout;
-    grid->setContentsMargins(0, 2, 0, 0);
-    grid->setHorizontalSpacing(16);
-    grid->setVerticalSpacing(3);
-    for (qsizetype i = 0; i < forms.size(); ++i) {
-        auto* person = new SheetLabel(personName(i), 13, true);
+void ConjTable::setTense(const QString& key, const QStringList& forms) {
+    m_key = key;
+    setProperty("tenseKey", key);
+    m_line->setKey(key);
+    // A tense off the axis has no line, and no room kept for one.
+    m_line->setVisible(m_line->span().has_value());
+    m_title->setText(title());
+    while (m_rows.size() < forms.size()) {
+        const int row = int(m_rows.size());
+        auto* person = new ToneLabel(personName(row), 13, Tone::muted, QFont::Normal, this);
         person->setWordWrap(false);
-        auto* form = new SheetLabel(forms[i], 14, false, QFont::Medium);
+        auto* form = new ToneLabel({}, 14, Tone::text, QFont::Medium, this);
         form->setObjectName(u"conjForm"_s);
         form->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        grid->addWidget(person, int(i), 0);
-        grid->addWidget(form, int(i), 1);
+        m_grid->addWidget(person, row, 0);
+        m_grid->addWidget(form, row, 1);
+        m_rows.append(qMakePair(person, form));
     }
-    grid->setColumnStretch(1, 1);
-    column->addLayout(grid);
-    connect(&notifiers(), &Notifiers::themeChanged, this, [this] { update(); });
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const bool used = i < forms.size();
+        m_rows[i].first->setVisible(used);
+        m_rows[i].second->setVisible(used);
+        if (used) m_rows[i].second->setText(forms[i]);
+    }
 }
 
-QString _ConjTable::title() const {
-    return tenseName(m_key, longTenseName(m_key).value_or(m_key));
+QString ConjTable::title() const {
+    return m_l10n.tenseName(m_key, longTenseName(m_key).value_or(m_key));
 }
 
-void _ConjTable::paintEvent(QPaintEvent*) {
+void ConjTable::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(kBorder(), 1));

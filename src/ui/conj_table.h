@@ -7,7 +7,12 @@
 #include <QWidget>
 #include <optional>
 
+class QGridLayout;
+
 namespace lg {
+
+class L10n;
+class ToneLabel;
 
 // Where a tense sits on the axis from 0 (far past) to 100 (far future), "now" at 50. Faded
 // tenses are the unreal moods.
@@ -28,7 +33,8 @@ struct TenseSpan {
 class TenseLine : public QWidget {
     Q_OBJECT
   public:
-    explicit TenseLine(const QString& key, QWidget* parent = nullptr);
+    TenseLine(const L10n& l10n, const QString& key, QWidget* parent = nullptr);
+    void setKey(const QString& key);
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] const std::optional<TenseSpan>& span() const { return m_span; }
 
@@ -36,15 +42,17 @@ class TenseLine : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    const L10n& m_l10n;
     std::optional<TenseSpan> m_span;
 };
 
 // A framed panel: the tense's timeline, its title (the long name, with the Russian name for
-// Russian readers) and one row per form with its person.
-class _ConjTable : public QWidget {
+// Russian readers) and one row per form with its person. It can show another tense in place.
+class ConjTable : public QWidget {
     Q_OBJECT
   public:
-    _ConjTable(const QString& key, const QStringList& forms, QWidget* parent = nullptr);
+    ConjTable(const L10n& l10n, const QString& key, const QStringList& forms, QWidget* parent = nullptr);
+    void setTense(const QString& key, const QStringList& forms);
     [[nodiscard]] const QString& key() const { return m_key; }
     [[nodiscard]] QString title() const;
 
@@ -52,7 +60,12 @@ class _ConjTable : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    const L10n& m_l10n;
     QString m_key;
+    TenseLine* m_line;
+    ToneLabel* m_title;
+    QGridLayout* m_grid;
+    QList<QPair<ToneLabel*, ToneLabel*>> m_rows; // person, form
 };
 
 } // namespace lg

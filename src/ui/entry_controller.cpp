@@ -6,6 +6,7 @@
 #include "data/notifiers.h"
 #include "services/app_services.h"
 #include "services/vision/vision.h"
+#include "ui/links_config.h"
 
 #include <QPointer>
 
@@ -24,14 +25,14 @@ const QList<TenseGroup>& tenseGroups() {
     return groups;
 }
 
-QString corpusTagLine(const QString& tag) {
+QString corpusTagLine(const L10n& l10n, const QString& tag) {
     QStringList parts;
     for (const QString& part : tag.split(u',')) {
         const QString p = part.trimmed();
         if (p == u"pre-reform")
-            parts.append(t(u"pre-1911 spelling"_s));
+            parts.append(l10n.t(u"pre-1911 spelling"_s));
         else if (p == u"br")
-            parts.append(t(u"Brazilian usage"_s));
+            parts.append(l10n.t(u"Brazilian usage"_s));
         else if (!p.isEmpty())
             parts.append(p);
     }
@@ -47,10 +48,26 @@ QString conjugationVerb(const QString& term) {
 EntryController::EntryController(AppServices& services, DeckCard card, QObject* parent)
     : QObject(parent), m_services(services), m_card(std::move(card)) {
     m_picker = [](bool camera) { return pickPhoto(camera); };
+    connect(&m_services.l10n(), &L10n::languageChanged, this, &EntryController::changed);
+    // The star follows the favourites, also when another sheet changes them.
+    connect(&m_services.notifiers(), &Notifiers::favoritesChanged, this, [this] {
+        const bool favourite = m_services.favorites().isFavorite(m_card.id);
+        if (favourite == m_favourite) return;
+        m_favourite = favourite;
+        emit changed();
+    });
+}
+
+const L10n& EntryController::l10n() const {
+    return m_services.l10n();
+}
+
+bool EntryController::hasRecording() const {
+    return m_card.audioUrl(m_services.serviceUrl()).has_value();
 }
 
 QString EntryController::language() const {
-    return m_services.notifiers().settings().ui;
+    return m_services.l10n().language();
 }
 
 bool EntryController::needsArticle() const {
@@ -72,6 +89,8 @@ void EntryController::start() {
 
 QCoro::Task<> EntryController::loadArticle() {
     QPointer<EntryController> self(this);
+    // The services outlive the sheet; the controller may be gone after the wait.
+    const L10n& l10n = m_services.l10n();
     const int run = ++m_articleRun;
     m_loading = true;
     m_error.reset();
@@ -85,14 +104,14 @@ QCoro::Task<> EntryController::loadArticle() {
     try {
         entry = co_await m_services.api().fetchEntry(id, lang);
     } catch (const std::exception& error) {
-        failure = articleFailure(error);
+        failure = articleFailure(l10n, error);
     }
     if (!self || run != m_articleRun) co_return;
     m_loading = false;
     if (failure) {
         m_error = failure;
     } else if (!entry) {
-        m_error = t(u"Nothing to add for this one."_s);
+        m_error = l10n.t(u"Nothing to add for this one."_s);
     } else if (lang != u"ru") {
         // Only English articles are kept: a Russian one would greet the next English reader.
         const auto stored = m_services.decks().attachEntry(id, *entry);
@@ -103,12 +122,12 @@ QCoro::Task<> EntryController::loadArticle() {
     emit changed();
 }
 
-QString EntryController::articleFailure(const std::exception& error) {
+QString EntryController::articleFailure(const L10n& l10n, const std::exception& error) {
     if (const auto* api = dynamic_cast<const ApiException*>(&error)) {
         if (api->status != 0) return api->message;
-        return t(u"No connection — the article needs one the first time."_s);
+        return l10n.t(u"No connection — the article needs one the first time."_s);
     }
-    return t(u"The server took too long — the article can be retried."_s);
+    return l10n.t(u"The server took too long — the article can be retried."_s);
 }
 
 QCoro::Task<> EntryController::loadConjugation() {
@@ -159,13 +178,18 @@ void EntryController::play(bool slow) {
         detach(m_services.audio().playAudio(*url, slow), "entry recording");
 }
 
+void EntryController::openWiki(const WikiEntry& wiki) {
+    if (!wiki.url.isEmpty()) m_services.openUrl(QUrl(wiki.url));
+}
+
 QCoro::Task<> EntryController::learn() {
     QPointer<EntryController> self(this);
+    const L10n& l10n = m_services.l10n();
     const QString id = m_card.id;
     QString message;
     try {
         const bool added = co_await m_services.api().learnCard(id);
-        message = added ? t(u"Added — it comes back for review"_s) : t(u"Already in your deck"_s);
+        message = added ? l10n.t(u"Added — it comes back for review"_s) : l10n.t(u"Already in your deck"_s);
     } catch (const ApiException& error) {
         message = error.message;
     }
@@ -174,46 +198,49 @@ QCoro::Task<> EntryController::learn() {
 
 QCoro::Task<> EntryController::attachPicture(bool camera) {
     QPointer<EntryController> self(this);
+    const L10n& l10n = m_services.l10n();
     std::optional<QString> picked;
     try {
         picked = co_await m_picker(camera);
     } catch (const PhotoError& error) {
-        if (self) emit notice(t(u"Camera unavailable"_s) + u": "_s + QString::fromStdString(error.what()));
+        if (self) emit notice(l10n.t(u"Camera unavailable"_s) + u": "_s + QString::fromStdString(error.what()));
         co_return;
     } catch (const std::exception& error) {
-        if (self) emit notice(t(u"Could not attach"_s) + u": "_s + QString::fromStdString(error.what()));
+        if (self) emit notice(l10n.t(u"Could not attach"_s) + u": "_s + QString::fromStdString(error.what()));
         co_return;
     }
     if (!self || !picked) co_return;
     // A failed copy leaves no picture rather than a stale one.
     m_picture = saveCardImage(m_services.storage(), m_card.id, *picked);
+    ++m_pictureRevision;
     emit changed();
 }
 
 void EntryController::removePicture() {
     removeCardImage(m_services.storage(), m_card.id);
     m_picture.reset();
+    ++m_pictureRevision;
     emit changed();
 }
 
 QString EntryController::translation() const {
     if (m_card.course == u"en") return m_card.trans;
-    return gloss(m_card.trans, m_card.transRu);
+    return m_services.l10n().gloss(m_card.trans, m_card.transRu);
 }
 
 std::optional<QString> EntryController::secondLine() const {
     if (m_card.course != u"en") return std::nullopt;
-    return enSecondLine(m_card.transPt, m_card.transRu);
+    return m_services.l10n().enSecondLine(m_card.transPt, m_card.transRu);
 }
 
 QString EntryController::copyText() const {
-    return m_card.term + u" — "_s + gloss(m_card.trans, m_card.transRu);
+    return m_card.term + u" — "_s + m_services.l10n().gloss(m_card.trans, m_card.transRu);
 }
 
-QString EntryController::shareText(const QString& productUrl) const {
+QString EntryController::shareText() const {
     QString text = copyText();
     if (m_card.exT) text += u'\n' + *m_card.exT;
-    return text + u"\n\n🇵🇹 "_s + productUrl;
+    return text + u"\n\n🇵🇹 "_s + m_services.serviceUrl() + QString::fromLatin1(links::kProductPath);
 }
 
 QList<QPair<QString, QStringList>> EntryController::conjugationTables() const {

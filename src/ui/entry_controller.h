@@ -1,7 +1,8 @@
 #pragma once
 // The state behind a card's article sheet and the decisions the sheet draws from: what to ask
-// the service for, what the article's sections hold, and the outcome of each button. It never
-// touches widgets, so it runs without a screen; every late answer is dropped once it is gone.
+// the service for, what the article's sections hold, and the outcome of each button. It is the
+// sheet's only way to the services and never touches widgets, so it runs without a screen; every
+// late answer is dropped once it is gone. changed() also follows the interface language.
 
 #include "core/wire/deck_card.h"
 #include "core/wire/reading.h"
@@ -15,6 +16,7 @@
 namespace lg {
 
 class AppServices;
+class L10n;
 
 struct TenseGroup {
     QString name; // "Past", "Present", "Future"
@@ -24,7 +26,7 @@ struct TenseGroup {
 // The conjugation groups and the tenses each shows, in order.
 [[nodiscard]] const QList<TenseGroup>& tenseGroups();
 // A corpus tag as readers understand it: "pre-reform,br" -> "pre-1911 spelling, Brazilian usage".
-[[nodiscard]] QString corpusTagLine(const QString& tag);
+[[nodiscard]] QString corpusTagLine(const L10n& l10n, const QString& tag);
 // The infinitive whose conjugation a card asks for: "lembrar-se" -> "lembrar".
 [[nodiscard]] QString conjugationVerb(const QString& term);
 
@@ -44,6 +46,10 @@ class EntryController : public QObject {
     [[nodiscard]] bool loading() const { return m_loading; }
     [[nodiscard]] const std::optional<QString>& error() const { return m_error; }
     [[nodiscard]] const std::optional<QString>& picture() const { return m_picture; }
+    // Raised each time the picture file is replaced or removed (its path stays the same).
+    [[nodiscard]] int pictureRevision() const { return m_pictureRevision; }
+    // The card has a recording to play (else the speaker is not offered).
+    [[nodiscard]] bool hasRecording() const;
     [[nodiscard]] const std::optional<Conjugation>& conjugation() const { return m_conjugation; }
     [[nodiscard]] bool favourite() const { return m_favourite; }
     [[nodiscard]] const QString& tenseGroup() const { return m_tenseGroup; }
@@ -61,12 +67,14 @@ class EntryController : public QObject {
     [[nodiscard]] std::optional<QString> secondLine() const;
     // What copy puts on the clipboard, and what share hands on (with the product's address).
     [[nodiscard]] QString copyText() const;
-    [[nodiscard]] QString shareText(const QString& productUrl) const;
+    [[nodiscard]] QString shareText() const;
     // The conjugation tables to draw, in order: the selected group's tenses from the full
     // conjugation, else the article's own table.
     [[nodiscard]] QList<QPair<QString, QStringList>> conjugationTables() const;
     // The message under a failed article request.
-    [[nodiscard]] static QString articleFailure(const std::exception& error);
+    [[nodiscard]] static QString articleFailure(const L10n& l10n, const std::exception& error);
+    // The interface language, for the sheet's own texts.
+    [[nodiscard]] const L10n& l10n() const;
 
     QCoro::Task<> loadArticle();
     QCoro::Task<> loadConjugation();
@@ -75,6 +83,8 @@ class EntryController : public QObject {
     void selectTenseGroup(const QString& group);
     // Plays the card's recording, or speaks the term when it has none.
     void play(bool slow);
+    // Opens an encyclopedia summary's article in the browser.
+    void openWiki(const WikiEntry& wiki);
     QCoro::Task<> learn();
     // Takes a picture and keeps it with the card; a cancelled pick changes nothing.
     QCoro::Task<> attachPicture(bool camera);
@@ -95,6 +105,7 @@ class EntryController : public QObject {
     bool m_loading = false;
     std::optional<QString> m_error;
     std::optional<QString> m_picture;
+    int m_pictureRevision = 0;
     std::optional<Conjugation> m_conjugation;
     bool m_favourite = false;
     QString m_tenseGroup = QStringLiteral("Present");

@@ -56,29 +56,26 @@ LanguageChips::LanguageChips(SettingsStore& settings, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    rebuild();
-    connect(&notifiers(), &Notifiers::settingsChanged, this, &LanguageChips::rebuild);
-}
-
-void LanguageChips::rebuild() {
-    auto* row = static_cast<QHBoxLayout*>(layout());
-    while (QLayoutItem* item = row->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    const Settings& settings = m_settings.settings();
-    QStringList codes = {QStringLiteral("en"), QStringLiteral("pt")};
-    if (settings.ruEnabled) codes << QStringLiteral("ru");
-    for (const QString& code : codes) {
+    for (const QString& code : {QStringLiteral("en"), QStringLiteral("pt"), QStringLiteral("ru")}) {
         auto* chip = new LanguageChip(code, this);
-        chip->setCurrent(code == settings.ui);
-        // Rebuilding deletes this chip, so the store is called after the click has returned.
+        // After the click has returned: every page redraws for the new language.
         connect(chip, &QAbstractButton::clicked, this, [this, code] {
             if (code != m_settings.settings().ui)
                 QMetaObject::invokeMethod(
                     this, [this, code] { m_settings.setUiLanguage(code); }, Qt::QueuedConnection);
         });
         row->addWidget(chip);
+        m_chips.append(chip);
+    }
+    refresh();
+    connect(&settings.notifiers(), &Notifiers::settingsChanged, this, &LanguageChips::refresh);
+}
+
+void LanguageChips::refresh() {
+    const Settings& settings = m_settings.settings();
+    for (LanguageChip* chip : m_chips) {
+        chip->setVisible(chip->code() != u"ru" || settings.ruEnabled);
+        chip->setCurrent(chip->code() == settings.ui);
     }
 }
 

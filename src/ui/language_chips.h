@@ -31,9 +31,11 @@ class LanguageChips : public QWidget {
     explicit LanguageChips(SettingsStore& settings, QWidget* parent = nullptr);
 
   private:
-    void rebuild();
+    // Russian only while enabled; the current language's chip filled.
+    void refresh();
 
     SettingsStore& m_settings;
+    QList<LanguageChip*> m_chips;
 };
 
 } // namespace lg

@@ -2,16 +2,13 @@
 
 #include "data/api/api_exception.h"
 #include "data/l10n.h"
-#include "data/notifiers.h"
 #include "services/app_services.h"
 #include "ui/bottom_sheet.h"
+#include "ui/list_row.h"
 #include "ui/pack_offer.h"
-#include "ui/palette.h"
 #include "ui/sheet_support.h"
 
 #include <QAbstractButton>
-#include <QHBoxLayout>
-#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -25,64 +22,30 @@ namespace {
 
 // One level: its label and translated hint on the left, the approximate number of skipped words on
 // the right. The whole row is the button.
-class LevelRow : public QAbstractButton {
-  public:
-    explicit LevelRow(const StartLevel& level, QWidget* parent = nullptr) : QAbstractButton(parent) {
-        setObjectName(u"levelRow"_s);
-        setProperty("levelKey", level.key);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setAccessibleName(level.label);
-
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 10, 12, 10);
-        row->setSpacing(12);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto* label = new SheetLabel(level.label, 15, false, QFont::DemiBold);
-        label->setObjectName(u"levelLabel"_s);
-        texts->addWidget(label);
-        if (!level.hint.isEmpty()) {
-            auto* hint = new SheetLabel(t(level.hint), 12, true);
-            hint->setObjectName(u"levelHint"_s);
-            texts->addWidget(hint);
-        }
-        row->addLayout(texts, 1);
-        if (level.upTo >= 1) {
-            auto* upTo = new SheetLabel(u"~"_s + QString::number(level.upTo), 13, true);
-            upTo->setObjectName(u"levelUpTo"_s);
-            upTo->setWordWrap(false);
-            row->addWidget(upTo, 0, Qt::AlignVCenter);
-        }
-        // The labels only show; clicks belong to the row.
-        for (QWidget* child : findChildren<QWidget*>())
-            child->setAttribute(Qt::WA_TransparentForMouseEvents);
-        connect(&notifiers(), &Notifiers::themeChanged, this, [this] { update(); });
+ListRow* levelRow(const L10n& l10n, const StartLevel& level) {
+    auto* row = new ListRow(ListRow::Frame::panel);
+    row->setObjectName(u"levelRow"_s);
+    row->setProperty("levelKey", level.key);
+    row->setAccessibleName(level.label);
+    row->setRowMargins(12, 10, 12, 10);
+    row->addLine(level.label, 15, Tone::text, QFont::DemiBold)->setObjectName(u"levelLabel"_s);
+    if (!level.hint.isEmpty()) row->addLine(l10n.t(level.hint), 12, Tone::muted)->setObjectName(u"levelHint"_s);
+    if (level.upTo >= 1) {
+        auto* upTo = new ToneLabel(u"~"_s + QString::number(level.upTo), 13, Tone::muted);
+        upTo->setObjectName(u"levelUpTo"_s);
+        upTo->setWordWrap(false);
+        upTo->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->setTrailing(upTo);
     }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const bool lit = isDown() || underMouse() || hasFocus();
-        painter.setPen(QPen(kBorder(), 1));
-        painter.setBrush(lit ? withAlpha(kAccent(), 0.12) : kPanel2());
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    }
-    void enterEvent(QEnterEvent* event) override {
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent* event) override {
-        update();
-        QAbstractButton::leaveEvent(event);
-    }
-};
+    return row;
+}
 
 } // namespace
 
 QCoro::Task<std::optional<int>> pickStartLevel(QWidget* page, AppServices& services) {
     QPointer<QWidget> guard(page);
+    const L10n& l10n = services.l10n();
+    const auto t = [&l10n](const QString& english) { return l10n.t(english); };
 
     QList<StartLevel> levels;
     try {
@@ -101,20 +64,20 @@ QCoro::Task<std::optional<int>> pickStartLevel(QWidget* page, AppServices& servi
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(4, 0, 4, 8);
     column->setSpacing(0);
-    auto* title = new SheetLabel(t(u"Where do we start?"_s), 18, false, QFont::DemiBold);
+    auto* title = new ToneLabel(t(u"Where do we start?"_s), 18, Tone::text, QFont::DemiBold);
     title->setWordWrap(false);
     column->addWidget(title);
     column->addSpacing(6);
-    column->addWidget(new SheetLabel(t(u"Nothing is lost. Skipped words are booked as known and come back over the "
-                                       "following weeks, so a level you claim still gets checked."_s),
-                                     13, true, QFont::Normal, 140));
+    column->addWidget(new TextBlock(t(u"Nothing is lost. Skipped words are booked as known and come back over the "
+                                      "following weeks, so a level you claim still gets checked."_s),
+                                    13, Tone::muted, 140));
     column->addSpacing(14);
 
     auto* sheet = new BottomSheet(guard->window(), content);
     // Shared with the rows: the sheet (and its connections) may outlive this frame by a moment.
     auto chosen = std::make_shared<std::optional<StartLevel>>();
     for (const StartLevel& level : levels) {
-        auto* row = new LevelRow(level);
+        ListRow* row = levelRow(l10n, level);
         QObject::connect(row, &QAbstractButton::clicked, sheet, [sheet, chosen, level] {
             if (*chosen)
                 return; // already closing with the first tap

@@ -1,13 +1,15 @@
 #include "ui/pack_offer.h"
 
 #include "data/l10n.h"
-#include "data/notifiers.h"
 #include "data/offline/offline_dict.h"
+#include "services/app_services.h"
 #include "ui/bottom_sheet.h"
+#include "ui/look.h"
 #include "ui/palette.h"
 #include "ui/sheet_support.h"
 #include "ui/snackbar.h"
 #include "ui/text_scale.h"
+#include "ui/tone_label.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -23,18 +25,6 @@ namespace lg {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Packs the user turned down in this run; forgotten at the next start.
-QSet<QString>& declinedPacks() {
-    static QSet<QString> declined;
-    return declined;
-}
-
-// Packs whose offer is on screen, so a second occasion does not stack another sheet on it.
-QSet<QString>& openOffers() {
-    static QSet<QString> open;
-    return open;
-}
 
 enum class Answer { None, NotNow, Download };
 
@@ -59,13 +49,16 @@ void _toast(QWidget* page, const QString& text) {
 }
 
 QCoro::Task<> offerPack(QWidget* page, AppServices& services, QString packId, QString blurb) {
-    Q_UNUSED(services);
     QPointer<QWidget> guard(page);
-    OfflineDict& dict = OfflineDict::instance();
+    OfflineDict& dict = services.dictionary();
+    const L10n& l10n = services.l10n();
+    const auto t = [&l10n](const QString& english) { return l10n.t(english); };
     co_await dict.scan();
-    // A pack on its way down is as good as installed: offering it again would start a second download.
-    if (dict.installed(packId) || dict.downloadProgress().contains(packId) || declinedPacks().contains(packId) ||
-        openOffers().contains(packId))
+    // Turned down packs are not offered again in this run, and one on screen not twice at once. A
+    // pack on its way down is as good as installed: offering it again would start a second download.
+    OfflineDict::Offers& offers = dict.offers();
+    if (dict.installed(packId) || dict.downloadProgress().contains(packId) || offers.declined.contains(packId) ||
+        offers.open.contains(packId))
         co_return;
     std::optional<PackInfo> pack;
     for (const PackInfo& info : dict.packCatalogue())
@@ -80,15 +73,15 @@ QCoro::Task<> offerPack(QWidget* page, AppServices& services, QString packId, QS
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(4, 0, 4, 4);
     column->setSpacing(0);
-    auto* title = new SheetLabel(t(pack->title), 17, false, QFont::DemiBold);
+    auto* title = new ToneLabel(t(pack->title), 17, Tone::text, QFont::DemiBold);
     title->setObjectName(u"packOfferTitle"_s);
     column->addWidget(title);
     column->addSpacing(8);
-    auto* blurbLabel = new SheetLabel(blurb, 14, true, QFont::Normal, 140);
+    auto* blurbLabel = new TextBlock(blurb, 14, Tone::muted, 140);
     blurbLabel->setObjectName(u"packOfferBlurb"_s);
     column->addWidget(blurbLabel);
     column->addSpacing(8);
-    auto* sizeLine = new SheetLabel(size + u" MB · "_s + t(u"works with no connection afterwards"_s), 12, true);
+    auto* sizeLine = new ToneLabel(size + u" MB · "_s + t(u"works with no connection afterwards"_s), 12, Tone::muted);
     sizeLine->setObjectName(u"packOfferSize"_s);
     column->addWidget(sizeLine);
     column->addSpacing(16);
@@ -101,9 +94,7 @@ QCoro::Task<> offerPack(QWidget* page, AppServices& services, QString packId, QS
     auto* download = new QPushButton(t(u"Download"_s));
     download->setObjectName(u"packOfferDownload"_s);
     download->setCursor(Qt::PointingHandCursor);
-    styleButtons(notNow, download);
-    QObject::connect(&notifiers(), &Notifiers::themeChanged, download,
-                     [notNow, download] { styleButtons(notNow, download); });
+    followLook(download, [notNow, download] { styleButtons(notNow, download); });
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch(1);
@@ -123,14 +114,14 @@ QCoro::Task<> offerPack(QWidget* page, AppServices& services, QString packId, QS
     QObject::connect(notNow, &QPushButton::clicked, sheet, [answerWith] { answerWith(Answer::NotNow); });
     QObject::connect(download, &QPushButton::clicked, sheet, [answerWith] { answerWith(Answer::Download); });
 
-    openOffers().insert(packId);
+    offers.open.insert(packId);
     sheet->open();
     co_await untilClosed(sheet);
-    openOffers().remove(packId);
+    offers.open.remove(packId);
 
     if (*answer != Answer::Download) {
         // "Not now", or the sheet was dismissed: not again in this run.
-        declinedPacks().insert(packId);
+        offers.declined.insert(packId);
         co_return;
     }
     try {

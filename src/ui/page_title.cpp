@@ -1,12 +1,13 @@
 #include "ui/page_title.h"
 
 #include "data/l10n.h"
-#include "data/notifiers.h"
+#include "services/app_services.h"
 #include "ui/elided_label.h"
 #include "ui/flag_rule.h"
 #include "ui/icons.h"
 #include "ui/language_chips.h"
 #include "ui/lingrove_mark.h"
+#include "ui/look.h"
 #include "ui/palette.h"
 #include "ui/text_scale.h"
 
@@ -43,9 +44,9 @@ class MenuButton : public QToolButton {
 
 } // namespace
 
-PageTitle::PageTitle(const QString& title, SettingsStore& settings, const QList<QWidget*>& actions,
+PageTitle::PageTitle(const QString& title, AppServices& services, const QList<QWidget*>& actions,
                      QWidget* parent)
-    : QWidget(parent), m_title(title) {
+    : QWidget(parent), m_l10n(services.l10n()), m_title(title) {
     setObjectName(QStringLiteral("pageTitle"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -68,15 +69,15 @@ PageTitle::PageTitle(const QString& title, SettingsStore& settings, const QList<
         row->addWidget(action, 0, Qt::AlignVCenter);
     }
     row->addSpacing(8);
-    row->addWidget(new LanguageChips(settings, this), 0, Qt::AlignVCenter);
+    row->addWidget(new LanguageChips(services.settings(), this), 0, Qt::AlignVCenter);
     row->addSpacing(4);
     m_menu = new MenuButton(this);
-    m_menu->setToolTip(t(QStringLiteral("More")));
     row->addWidget(m_menu, 0, Qt::AlignVCenter);
     connect(m_menu, &QToolButton::clicked, this, &PageTitle::menuRequested);
 
     retranslate();
-    connect(&notifiers(), &Notifiers::settingsChanged, this, &PageTitle::retranslate);
+    connect(&m_l10n, &L10n::languageChanged, this, &PageTitle::retranslate);
+    followLook(m_label, [this] { m_label->setTextFont(uiFont(22, QFont::Bold)); });
 }
 
 QString PageTitle::shownTitle() const {
@@ -84,9 +85,8 @@ QString PageTitle::shownTitle() const {
 }
 
 void PageTitle::retranslate() {
-    m_label->setTextFont(uiFont(22, QFont::Bold));
-    m_label->setText(t(m_title));
-    m_menu->setToolTip(t(QStringLiteral("More")));
+    m_label->setText(m_l10n.t(m_title));
+    m_menu->setToolTip(m_l10n.t(QStringLiteral("More")));
 }
 
 } // namespace lg

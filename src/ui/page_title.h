@@ -10,12 +10,14 @@ class QToolButton;
 
 namespace lg {
 
-class SettingsStore;
+class AppServices;
+class L10n;
 
 class PageTitle : public QWidget {
     Q_OBJECT
   public:
-    PageTitle(const QString& title, SettingsStore& settings, const QList<QWidget*>& actions = {},
+    // title: the English key. The language chips change the settings through services.
+    PageTitle(const QString& title, AppServices& services, const QList<QWidget*>& actions = {},
               QWidget* parent = nullptr);
 
     // The title as shown, in the interface language.
@@ -27,6 +29,7 @@ class PageTitle : public QWidget {
   private:
     void retranslate();
 
+    const L10n& m_l10n;
     QString m_title;
     class ElidedLabel* m_label;
     QToolButton* m_menu;

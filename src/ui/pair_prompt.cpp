@@ -9,13 +9,13 @@
 #include "ui/icons.h"
 #include "ui/lingrove_mark.h"
 #include "ui/links_config.h"
-#include "ui/open_link.h"
 #include "ui/pack_offer.h"
 #include "ui/palette.h"
 #include "ui/panel.h"
 #include "ui/sheet_support.h"
 #include "ui/spinner.h"
 #include "ui/text_scale.h"
+#include "ui/tone_label.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -67,13 +67,13 @@ PairPrompt::PairPrompt(AppServices& services, QWidget* parent) : QWidget(parent)
     column->setSpacing(0);
     column->addWidget(new LingroveMark(88), 0, Qt::AlignHCenter);
     column->addSpacing(14);
-    m_name = new SheetLabel(t(u"Lingrove"_s), 22, false, QFont::Bold);
+    m_name = new ToneLabel(t(u"Lingrove"_s), 22, Tone::text, QFont::Bold);
     m_name->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_name);
     column->addSpacing(8);
     column->addWidget(new FlagRule(52, 3), 0, Qt::AlignHCenter);
     column->addSpacing(16);
-    m_text = new SheetLabel({}, 14, true, QFont::Normal, 140);
+    m_text = new TextBlock({}, 14, Tone::muted, 140);
     m_text->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_text);
     column->addSpacing(22);
@@ -105,7 +105,7 @@ PairPrompt::PairPrompt(AppServices& services, QWidget* parent) : QWidget(parent)
     column->addWidget(m_bot, 0, Qt::AlignHCenter);
     column->addSpacing(8);
 
-    m_note = new SheetLabel({}, 12, true);
+    m_note = new ToneLabel({}, 12, Tone::muted);
     m_note->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_note);
 
@@ -128,7 +128,7 @@ PairPrompt::PairPrompt(AppServices& services, QWidget* parent) : QWidget(parent)
         QWidget* page = parentWidget() ? parentWidget() : this;
         detach(showPairDialog(page, m_services), "pairing dialog");
     });
-    connect(m_bot, &QPushButton::clicked, this, [] { openBot(); });
+    connect(m_bot, &QPushButton::clicked, this, [this] { openBot(m_services); });
     m_retry = new QTimer(this);
     m_retry->setSingleShot(true);
     m_retry->setInterval(kKeychainRetryMs);
@@ -148,9 +148,13 @@ void PairPrompt::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
 }
 
+QString PairPrompt::t(const QString& english) const {
+    return m_services.l10n().t(english);
+}
+
 void PairPrompt::retranslate() {
-    m_name->setLabelText(t(u"Lingrove"_s));
-    m_text->setLabelText(
+    m_name->setText(t(u"Lingrove"_s));
+    m_text->setText(
         m_waiting
             ? t(u"The keychain is not answering, so this device's link cannot be read yet — trying again…"_s)
             : t(u"This needs a deck to work with. Start one here, or bring the one you already have in "
@@ -159,7 +163,7 @@ void PairPrompt::retranslate() {
     m_start->setAccessibleName(t(u"Start here"_s));
     m_code->setText(t(u"I have a code from the bot"_s));
     m_bot->setText(t(u"Open the bot"_s));
-    m_note->setLabelText(t(u"No email, no password, either way."_s));
+    m_note->setText(t(u"No email, no password, either way."_s));
 }
 
 void PairPrompt::restyle() {
@@ -233,7 +237,7 @@ QCoro::Task<> PairPrompt::_startHere() {
         const QStringList courses = services.notifiers().settings().courses;
         const QString token = co_await services.api().createDevice(courses);
         co_await afterLinked(services, token);
-        message = t(u"Your deck is ready"_s);
+        message = services.l10n().t(u"Your deck is ready"_s);
     } catch (const ApiException& error) {
         message = error.message;
     } catch (...) {
@@ -252,6 +256,8 @@ QCoro::Task<> PairPrompt::_startHere() {
 
 QCoro::Task<bool> showPairDialog(QWidget* page, AppServices& services) {
     QPointer<QWidget> guard(page);
+    const L10n& l10n = services.l10n();
+    const auto t = [&l10n](const QString& english) { return l10n.t(english); };
 
     // Parented to the page, so it closes with it; open() keeps the event loop the coroutine runs on.
     auto* dialog = new QDialog(page);
@@ -267,9 +273,8 @@ QCoro::Task<bool> showPairDialog(QWidget* page, AppServices& services) {
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(12);
-    column->addWidget(new SheetLabel(t(u"Pairing code"_s), 20, false, QFont::Bold));
-    column->addWidget(new SheetLabel(t(u"Send /link to the bot and paste the code it replies with."_s), 14, true,
-                                     QFont::Normal, 140));
+    column->addWidget(new ToneLabel(t(u"Pairing code"_s), 20, Tone::text, QFont::Bold));
+    column->addWidget(new TextBlock(t(u"Send /link to the bot and paste the code it replies with."_s), 14, Tone::muted, 140));
     auto* field = new QLineEdit;
     field->setObjectName(u"pairDialogCode"_s);
     // The first eight hexadecimal digits of a code as the bot sends it.
@@ -319,6 +324,6 @@ QCoro::Task<bool> showPairDialog(QWidget* page, AppServices& services) {
     co_return bool(accepted);
 }
 
-void openBot() { openExternal(QUrl(QString::fromLatin1(links::kBotUrl))); }
+void openBot(AppServices& services) { services.openUrl(QUrl(QString::fromLatin1(links::kBotUrl))); }
 
 } // namespace lg

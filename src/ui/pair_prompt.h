@@ -11,8 +11,9 @@ class QTimer;
 namespace lg {
 
 class AppServices;
-class SheetLabel;
 class Spinner;
+class TextBlock;
+class ToneLabel;
 
 class PairPrompt : public QWidget {
     Q_OBJECT
@@ -33,15 +34,16 @@ class PairPrompt : public QWidget {
   private:
     void setBusy(bool busy);
     void setWaiting(bool waiting);
+    [[nodiscard]] QString t(const QString& english) const;
     void retranslate();
     void restyle();
 
     AppServices& m_services;
     bool m_busy = false;
     QWidget* m_panel;
-    SheetLabel* m_name;
-    SheetLabel* m_text;
-    SheetLabel* m_note;
+    ToneLabel* m_name;
+    TextBlock* m_text;
+    ToneLabel* m_note;
     QPushButton* m_start;  // "Start here"
     QPushButton* m_code;   // "I have a code from the bot"
     QPushButton* m_bot;    // "Open the bot"
@@ -53,6 +55,6 @@ class PairPrompt : public QWidget {
 // Asks for a code from the bot and links the device with it; true when the code was accepted.
 QCoro::Task<bool> showPairDialog(QWidget* page, AppServices& services);
 // Opens the companion bot's chat in the system's handler.
-void openBot();
+void openBot(AppServices& services);
 
 } // namespace lg

@@ -1,50 +1,57 @@
 #include "ui/palette.h"
 
-#include "data/notifiers.h"
+#include <QGuiApplication>
+#include <QPalette>
 
 namespace lg {
 
-namespace {
-
-QColor pick(QRgb light, QRgb dark) {
-    return QColor::fromRgba(isLight() ? light : dark);
+const Scheme& scheme(bool light) {
+    static const Scheme lightScheme{QColor(0xF4, 0xF8, 0xF4), QColor(0xFF, 0xFF, 0xFF), QColor(0xE9, 0xF1, 0xEA),
+                                    QColor(0xBA, 0xCC, 0xBF), QColor(0x14, 0x26, 0x1A), QColor(0x5B, 0x72, 0x63),
+                                    QColor(0x1F, 0x9D, 0x58), QColor(0xB8, 0x86, 0x0B), QColor(0xC8, 0x20, 0x2A),
+                                    QColor(0xC0, 0x56, 0x21)};
+    static const Scheme darkScheme{QColor(0x0E, 0x1A, 0x14), QColor(0x1A, 0x2B, 0x21), QColor(0x22, 0x37, 0x2A),
+                                   QColor(0x31, 0x50, 0x3D), QColor(0xE8, 0xF2, 0xEA), QColor(0x8F, 0xA8, 0x98),
+                                   QColor(0x34, 0xD1, 0x7B), QColor(0xFF, 0xC8, 0x57), QColor(0xEF, 0x4B, 0x45),
+                                   QColor(0xFF, 0x9D, 0x5C)};
+    return light ? lightScheme : darkScheme;
 }
 
-} // namespace
-
 bool isLight() {
-    return notifiers().light();
+    // The window's background tells the schemes apart; before any theme is installed the toolkit's
+    // own light palette reads as light.
+    return QGuiApplication::palette().color(QPalette::Window).lightness() > 127;
 }
 
 QColor kBg() {
-    return pick(0xFFF4F8F4, 0xFF0E1A14);
+    return scheme(isLight()).bg;
 }
 QColor kPanel() {
-    return pick(0xFFFFFFFF, 0xFF1A2B21);
+    return scheme(isLight()).panel;
 }
 QColor kPanel2() {
-    return pick(0xFFE9F1EA, 0xFF22372A);
+    return scheme(isLight()).panel2;
 }
 QColor kBorder() {
-    return pick(0xFFBACCBF, 0xFF31503D);
+    return scheme(isLight()).border;
 }
 QColor kText() {
-    return pick(0xFF14261A, 0xFFE8F2EA);
+    return scheme(isLight()).text;
 }
 QColor kMuted() {
-    return pick(0xFF5B7263, 0xFF8FA898);
+    return scheme(isLight()).muted;
 }
 QColor kAccent() {
-    return pick(0xFF1F9D58, 0xFF34D17B);
+    return scheme(isLight()).accent;
 }
 QColor kAccent2() {
-    return pick(0xFFB8860B, 0xFFFFC857);
+    return scheme(isLight()).accent2;
 }
 QColor kRed() {
-    return pick(0xFFC8202A, 0xFFEF4B45);
+    return scheme(isLight()).red;
 }
 QColor kWarn() {
-    return pick(0xFFC05621, 0xFFFF9D5C);
+    return scheme(isLight()).warn;
 }
 
 QColor withAlpha(QColor colour, double opacity) {

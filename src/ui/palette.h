@@ -1,12 +1,20 @@
 #pragma once
-// The two colour schemes. Every getter reads the current theme choice, so whatever paints with
-// them repaints in the other scheme after a switch.
+// The two colour schemes. The scheme in force is the one the window installed as the application
+// palette (applyTheme); every getter reads it, so whatever paints with them repaints in the other
+// scheme after a switch.
 
 #include <QColor>
 #include <QString>
 
 namespace lg {
 
+// The ten colours of one scheme.
+struct Scheme {
+    QColor bg, panel, panel2, border, text, muted, accent, accent2, red, warn;
+};
+
+[[nodiscard]] const Scheme& scheme(bool light);
+// The light scheme is installed on the application.
 [[nodiscard]] bool isLight();
 
 [[nodiscard]] QColor kBg();

@@ -7,8 +7,7 @@
 
 namespace lg {
 
-Panel::Panel(QWidget* child, int spacing, std::optional<QColor> colour, QWidget* parent)
-    : QWidget(parent), m_colour(colour) {
+Panel::Panel(QWidget* child, int spacing, Fill fill, QWidget* parent) : QWidget(parent), m_fill(fill) {
     setObjectName(QStringLiteral("panel"));
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(spacing, spacing, spacing, spacing);
@@ -27,7 +26,7 @@ void Panel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(kBorder(), 1));
-    painter.setBrush(m_colour.value_or(kPanel()));
+    painter.setBrush(m_fill == Fill::panel2 ? kPanel2() : kPanel());
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
 }
 

@@ -1,25 +1,24 @@
 #pragma once
 // A framed box with rounded corners around one child.
 
-#include <QColor>
 #include <QWidget>
-#include <optional>
 
 namespace lg {
 
 class Panel : public QWidget {
     Q_OBJECT
   public:
-    // No colour: the panel colour of the current scheme, followed across theme switches.
-    explicit Panel(QWidget* child = nullptr, int spacing = 14, std::optional<QColor> colour = std::nullopt,
-                   QWidget* parent = nullptr);
+    // The panel colour of the scheme in force, or the second one (a panel inside a panel).
+    enum class Fill { panel, panel2 };
+
+    explicit Panel(QWidget* child = nullptr, int spacing = 14, Fill fill = Fill::panel, QWidget* parent = nullptr);
     void setChild(QWidget* child);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    std::optional<QColor> m_colour;
+    Fill m_fill;
 };
 
 } // namespace lg

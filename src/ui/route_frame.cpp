@@ -1,7 +1,7 @@
 #include "ui/route_frame.h"
 
 #include "data/l10n.h"
-#include "data/notifiers.h"
+#include "ui/buttons.h"
 #include "ui/icons.h"
 #include "ui/palette.h"
 
@@ -81,19 +81,11 @@ QCoro::Task<bool> openRouteFrame(QWidget* host, QWidget* content) {
     co_return changed;
 }
 
-QWidget* makeBackButton(QWidget* parent) {
-    auto* back = new QToolButton(parent);
+QWidget* makeBackButton(const L10n& l10n, QWidget* parent) {
+    QToolButton* back = iconButton({0xe5c4}, 24, Tone::text, l10n.t(QStringLiteral("Back")), parent, true);
     back->setObjectName(QStringLiteral("routeBack"));
-    back->setAutoRaise(true);
-    back->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    back->setIconSize(QSize(24, 24));
-    back->setToolTip(t(QStringLiteral("Back")));
-    back->setAccessibleName(t(QStringLiteral("Back")));
-    const auto paint = [back] {
-        back->setIcon(QIcon(iconPixmap({0xe5c4}, 24, kText(), true, back->devicePixelRatioF())));
-    };
-    paint();
-    QObject::connect(&notifiers(), &Notifiers::themeChanged, back, paint);
+    QObject::connect(&l10n, &L10n::languageChanged, back,
+                     [back, &l10n] { setButtonTip(back, l10n.t(QStringLiteral("Back"))); });
     QObject::connect(back, &QToolButton::clicked, back, [back] {
         if (RouteFrame* frame = RouteFrame::of(back)) frame->finish(false);
     });

@@ -8,6 +8,8 @@
 
 namespace lg {
 
+class L10n;
+
 // As wide as a page of the shell at most.
 inline constexpr int kMaxRouteWidth = 760;
 
@@ -42,6 +44,6 @@ class RouteFrame : public QWidget {
 QCoro::Task<bool> openRouteFrame(QWidget* host, QWidget* content);
 
 // A round back arrow that finishes the route it sits in (without a change).
-QWidget* makeBackButton(QWidget* parent);
+QWidget* makeBackButton(const L10n& l10n, QWidget* parent);
 
 } // namespace lg

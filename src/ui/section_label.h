@@ -1,18 +1,22 @@
 #pragma once
-// A caption over a group of controls, translated and in capitals.
+// A caption over a group of controls, translated and in capitals; it follows the interface language.
 
-#include <QLabel>
+#include "ui/tone_label.h"
 
 namespace lg {
 
-class SectionLabel : public QLabel {
+class L10n;
+
+class SectionLabel : public ToneLabel {
     Q_OBJECT
   public:
-    explicit SectionLabel(const QString& text, QWidget* parent = nullptr);
+    // text: the English key.
+    SectionLabel(const L10n& l10n, const QString& text, QWidget* parent = nullptr);
 
   private:
     void retranslate();
 
+    const L10n& m_l10n;
     QString m_text;
 };
 

@@ -1,13 +1,11 @@
 #include "ui/sheet_support.h"
 
-#include "data/notifiers.h"
 #include "ui/bottom_sheet.h"
-#include "ui/palette.h"
-#include "ui/text_scale.h"
 
 #include <QCoroSignal>
 #include <QDialog>
 #include <QPointer>
+#include <QScrollBar>
 
 namespace lg {
 
@@ -36,32 +34,10 @@ QCoro::Task<int> untilFinished(QDialog* dialog) {
     co_return int(result);
 }
 
-SheetLabel::SheetLabel(const QString& text, double size, bool muted, QFont::Weight weight, int lineHeight,
-                       QWidget* parent)
-    : QLabel(parent), m_muted(muted), m_lineHeight(lineHeight) {
-    setFont(uiFont(size, weight));
-    setWordWrap(true);
-    setLabelText(text);
-    restyle();
-    connect(&notifiers(), &Notifiers::themeChanged, this, &SheetLabel::restyle);
-}
-
-void SheetLabel::setLabelText(const QString& text) {
-    setAccessibleName(text);
-    if (m_lineHeight > 0) {
-        setTextFormat(Qt::RichText);
-        // Qt scales the font's own line spacing (about 1.2 of its size), not the size itself.
-        setText(QStringLiteral("<div style=\"line-height:%1%\">%2</div>")
-                    .arg(qRound(m_lineHeight / 1.2))
-                    .arg(text.toHtmlEscaped()));
-    } else {
-        setTextFormat(Qt::PlainText);
-        setText(text);
-    }
-}
-
-void SheetLabel::restyle() {
-    setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg((m_muted ? kMuted() : kText()).name()));
+QSize FitScroll::sizeHint() const {
+    if (!widget()) return QScrollArea::sizeHint();
+    const QSize inner = widget()->sizeHint();
+    return {inner.width() + verticalScrollBar()->sizeHint().width(), inner.height() + 2 * frameWidth()};
 }
 
 } // namespace lg

@@ -1,11 +1,10 @@
 #pragma once
 // Small pieces shared by the sheets and dialogs that pages open and await: waiting for them to
-// close from a coroutine, and labels in a palette colour that follow theme switches.
+// close from a coroutine, and a scroll area that grows with its content.
 
 #include <QCoroTask>
-#include <QFont>
-#include <QLabel>
 #include <QObject>
+#include <QScrollArea>
 
 class QDialog;
 
@@ -38,19 +37,13 @@ class CloseRelay : public QObject {
     bool m_done = false;
 };
 
-// A label in kText, or kMuted when muted, repainted on theme switches. Line height in percent of
-// the font size (0: the font's own).
-class SheetLabel : public QLabel {
+// A scroll area as tall as its content wants, so a sheet grows with it and scrolls only when
+// the window is too short.
+class FitScroll : public QScrollArea {
     Q_OBJECT
   public:
-    SheetLabel(const QString& text, double size, bool muted, QFont::Weight weight = QFont::Normal,
-               int lineHeight = 0, QWidget* parent = nullptr);
-    void setLabelText(const QString& text);
-
-  private:
-    void restyle();
-    bool m_muted;
-    int m_lineHeight;
+    using QScrollArea::QScrollArea;
+    [[nodiscard]] QSize sizeHint() const override;
 };
 
 } // namespace lg

@@ -1,6 +1,6 @@
 #include "ui/text_scale.h"
 
-#include "data/notifiers.h"
+#include "core/settings.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -25,8 +25,13 @@ double clampTextScale(double systemScale, double textScale) {
     return std::clamp(systemScale, floor, 1.6 * floor);
 }
 
+double textScaleFor(const Settings& settings) {
+    return clampTextScale(systemTextScale(), settings.textScale);
+}
+
 double uiTextScale() {
-    return clampTextScale(systemTextScale(), notifiers().settings().textScale);
+    const int body = QApplication::font().pixelSize();
+    return body > 0 ? body / double(kBodyTextPx) : 1.0;
 }
 
 QFont uiFont(double pixelSize, QFont::Weight weight) {

@@ -17,55 +17,46 @@ void loadTheme(Storage& storage, Notifiers& notifiers) {
     notifiers.setLight(value && value->isString() && value->toString() == u"light");
 }
 
-void loadTheme(Storage& storage) {
-    loadTheme(storage, notifiers());
-}
-
 void toggleTheme(Storage& storage, Notifiers& notifiers) {
     notifiers.setLight(!notifiers.light());
     storage._writeJson(QString::fromLatin1(kThemeFile),
                        QJsonValue(notifiers.light() ? QStringLiteral("light") : QStringLiteral("dark")));
 }
 
-void toggleTheme(Storage& storage) {
-    toggleTheme(storage, notifiers());
-}
-
 namespace {
 
-QPalette buildPalette() {
+QPalette buildPalette(const Scheme& c) {
     // Fusion's own palette is the starting point; everything we care about is overridden.
     QPalette p = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
     const auto all = [&p](QPalette::ColorRole role, const QColor& colour) {
         p.setColor(QPalette::All, role, colour);
     };
-    all(QPalette::Window, kBg());
-    all(QPalette::WindowText, kText());
-    all(QPalette::Base, kPanel());
-    all(QPalette::AlternateBase, kPanel2());
-    all(QPalette::Text, kText());
-    all(QPalette::Button, kPanel());
-    all(QPalette::ButtonText, kText());
-    all(QPalette::BrightText, kBg());
-    all(QPalette::Highlight, kAccent());
-    all(QPalette::HighlightedText, kBg());
-    all(QPalette::Link, kAccent());
-    all(QPalette::LinkVisited, kAccent());
-    all(QPalette::PlaceholderText, kMuted());
-    all(QPalette::ToolTipBase, kPanel2());
-    all(QPalette::ToolTipText, kText());
-    all(QPalette::Light, kPanel2());
-    all(QPalette::Midlight, kPanel2());
-    all(QPalette::Mid, kBorder());
-    all(QPalette::Dark, kBorder());
+    all(QPalette::Window, c.bg);
+    all(QPalette::WindowText, c.text);
+    all(QPalette::Base, c.panel);
+    all(QPalette::AlternateBase, c.panel2);
+    all(QPalette::Text, c.text);
+    all(QPalette::Button, c.panel);
+    all(QPalette::ButtonText, c.text);
+    all(QPalette::BrightText, c.bg);
+    all(QPalette::Highlight, c.accent);
+    all(QPalette::HighlightedText, c.bg);
+    all(QPalette::Link, c.accent);
+    all(QPalette::LinkVisited, c.accent);
+    all(QPalette::PlaceholderText, c.muted);
+    all(QPalette::ToolTipBase, c.panel2);
+    all(QPalette::ToolTipText, c.text);
+    all(QPalette::Light, c.panel2);
+    all(QPalette::Midlight, c.panel2);
+    all(QPalette::Mid, c.border);
+    all(QPalette::Dark, c.border);
     all(QPalette::Shadow, withAlpha(Qt::black, 0.4));
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, kMuted());
+        p.setColor(QPalette::Disabled, role, c.muted);
     return p;
 }
 
-QString buildStyleSheet() {
-    const double s = uiTextScale();
+QString buildStyleSheet(const Scheme& c, double s) {
     const auto px = [s](double size) { return QString::number(qRound(size * s)) + QStringLiteral("px"); };
     QString sheet = QStringLiteral(R"(
 QToolTip { background: @panel2; color: @text; border: 1px solid @border; padding: 4px 8px; }
@@ -98,18 +89,28 @@ QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 QCheckBox, QRadioButton { color: @text; spacing: 8px; }
 QFrame[divider="true"] { background: @border; border: none; }
+QLabel[tone="text"] { color: @text; background: transparent; }
+QLabel[tone="muted"] { color: @muted; background: transparent; }
+QLabel[tone="faint"] { color: @faint; background: transparent; }
+QLabel[tone="accent"] { color: @accent; background: transparent; }
+QLabel[tone="accent2"] { color: @accent2; background: transparent; }
+QLabel[tone="red"] { color: @red; background: transparent; }
+QLabel[tone="warn"] { color: @warn; background: transparent; }
+QLabel[tone="onAccent"] { color: @bg; background: transparent; }
 )");
     const std::pair<const char*, QString> values[] = {
-        {"@panel2", cssColour(kPanel2())},
-        {"@panel", cssColour(kPanel())},
-        {"@bg", cssColour(kBg())},
-        {"@border", cssColour(kBorder())},
-        {"@text", cssColour(kText())},
-        {"@muted", cssColour(kMuted())},
-        {"@accent2", cssColour(kAccent2())},
-        {"@accent", cssColour(kAccent())},
-        {"@red", cssColour(kRed())},
-        {"@tint", cssColour(withAlpha(kAccent(), 0.14))},
+        {"@panel2", cssColour(c.panel2)},
+        {"@panel", cssColour(c.panel)},
+        {"@bg", cssColour(c.bg)},
+        {"@border", cssColour(c.border)},
+        {"@text", cssColour(c.text)},
+        {"@muted", cssColour(c.muted)},
+        {"@accent2", cssColour(c.accent2)},
+        {"@accent", cssColour(c.accent)},
+        {"@red", cssColour(c.red)},
+        {"@warn", cssColour(c.warn)},
+        {"@faint", cssColour(withAlpha(c.muted, 0.75))},
+        {"@tint", cssColour(withAlpha(c.accent, 0.14))},
         {"@body", px(14)},
     };
     // Longer names first, so "@panel" never eats the start of "@panel2".
@@ -120,15 +121,16 @@ QFrame[divider="true"] { background: @border; border: none; }
 
 } // namespace
 
-Theme buildTheme() {
-    return Theme{buildStyleSheet(), buildPalette()};
+Theme buildTheme(bool light, double textScale) {
+    const Scheme& colours = scheme(light);
+    return Theme{buildStyleSheet(colours, textScale), buildPalette(colours)};
 }
 
-void applyTheme(QApplication& app) {
-    const Theme theme = buildTheme();
+void applyTheme(QApplication& app, bool light, double textScale) {
+    const Theme theme = buildTheme(light, textScale);
     QApplication::setPalette(theme.palette);
     QFont font = QApplication::font();
-    font.setPixelSize(qRound(14 * uiTextScale()));
+    font.setPixelSize(qRound(kBodyTextPx * textScale));
     QApplication::setFont(font);
     app.setStyleSheet(theme.styleSheet);
 }

@@ -15,19 +15,18 @@ inline constexpr auto kThemeFile = "lg_theme.json";
 
 // Reads the remembered choice: light exactly when the file holds the JSON string "light".
 void loadTheme(Storage& storage, Notifiers& notifiers);
-void loadTheme(Storage& storage);
 // Switches the scheme (everything repaints), then remembers it; a failed write is ignored.
 void toggleTheme(Storage& storage, Notifiers& notifiers);
-void toggleTheme(Storage& storage);
 
 struct Theme {
     QString styleSheet;
     QPalette palette;
 };
 
-// The application stylesheet and palette for the current scheme and text scale.
-[[nodiscard]] Theme buildTheme();
-// Installs buildTheme() on the application.
-void applyTheme(QApplication& app);
+// The application stylesheet and palette for a scheme and a text scale.
+[[nodiscard]] Theme buildTheme(bool light, double textScale);
+// Installs the look on the application: its palette, its font (the body text at the scale) and,
+// last, its style sheet, which Qt announces to every widget as a style change (see ui/look.h).
+void applyTheme(QApplication& app, bool light, double textScale);
 
 } // namespace lg

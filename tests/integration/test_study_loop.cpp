@@ -3,7 +3,6 @@
 // next synchronisation.
 
 #include "app/sync.h"
-#include "data/notifiers.h"
 #include "pages/cards/cards_controller.h"
 #include "support/app_fixture.h"
 #include "support/await.h"
@@ -60,11 +59,11 @@ class StudyLoopTest : public QObject {
         ServiceProcess service({u"--content"_s, content.path()});
         QVERIFY2(service.start(), qPrintable(service.error()));
 
-        Settings settings;
-        settings.quizMode = false; // flip cards: reveal, then grade
-        notifiers().setSettings(settings);
         AppFixture app(service.baseUrl());
         AppServices& services = *app.services;
+        Settings settings;
+        settings.quizMode = false; // flip cards: reveal, then grade
+        services.notifiers().setSettings(settings);
 
         PairPrompt prompt(services);
         QVERIFY(runTask(prompt._startHere()).ok());
@@ -85,7 +84,7 @@ class StudyLoopTest : public QObject {
         QCOMPARE(services.queue().pendingAnswers().size(), 2);
 
         QVERIFY2(service.start(), qPrintable(service.error()));
-        Synchroniser sync(services, [] { return true; }, [] {});
+        Synchroniser sync(services, [] { return true; });
         QVERIFY(runTask(sync._sync()).ok());
         QCOMPARE(services.queue().pendingAnswers().size(), 0);
 

@@ -38,16 +38,11 @@ QCoro::Task<std::optional<int>> levelResult(std::optional<int> known) {
     co_return known;
 }
 
-// Notifiers of the test's own, made before the services that use them and gone after them.
-struct OwnNotifiers {
-    Notifiers notifiers;
-};
-
 // The program's services over a temporary directory and a scripted service. The service answers
 // by path; each status can be changed per test.
-struct Fixture : OwnNotifiers, AppFixture {
+struct Fixture : AppFixture {
     explicit Fixture(bool linked = true, std::optional<QString> baseUrl = std::nullopt)
-        : AppFixture(baseUrl.value_or(QString()), notifiers) {
+        : AppFixture(baseUrl.value_or(QString())) {
         if (linked) runTask(services->tokens().setDeviceToken(u"tok"_s));
         server.setHandler([this](const RecordedRequest& r) { return reply(r); });
         controller = std::make_unique<CardsController>(*services, 7u);
@@ -118,7 +113,7 @@ class CardsControllerTest : public QObject {
         QVERIFY(!f.state().offline);
         QCOMPARE(f.state().card->id, u"c1"_s);
         QVERIFY(f.state().isNew);
-        QCOMPARE(f.state().kind, _Kind::recognise);
+        QCOMPARE(f.state().kind, ExerciseKind::recognise);
         QCOMPARE(f.state().options.size(), 4);
         QVERIFY(f.controller->usesQuiz());
         QCOMPARE(f.seen("/api/next"), QStringList{u"/api/next?course=pt"_s});
@@ -126,6 +121,33 @@ class CardsControllerTest : public QObject {
         // Flip mode in the settings: the same options, but no quiz.
         f.setSettings({.quizMode = false});
         QVERIFY(!f.controller->usesQuiz());
+    }
+
+    // The options come from the course's deck as stored, also before anything loaded it into
+    // memory; a card shown without options gets them when its deck arrives, until it is answered.
+    void optionsComeFromTheStoredDeckAndFollowItsArrival() {
+        Fixture f;
+        QStringList stored;
+        for (const DeckCard& card : deckOf(5)) stored.append(QString::fromUtf8(card.toJsonText()));
+        f.services->storage()._writeJsonText(DeckStore::fileName(u"pt"_s), (u"["_s + stored.join(u',') + u"]"_s).toUtf8());
+        QVERIFY(runTask(f.controller->_load()).ok());
+        QCOMPARE(f.state().options.size(), 4);
+
+        Fixture empty;
+        QVERIFY(runTask(empty.controller->_load()).ok());
+        QCOMPARE(empty.state().options.size(), 1); // the card alone: flip controls
+        QSignalSpy changes(empty.controller.get(), &CardsController::changed);
+        empty.services->decks().saveDeck(u"pt"_s, deckOf(6));
+        QCOMPARE(empty.state().options.size(), 4);
+        QVERIFY(empty.controller->usesQuiz());
+        QVERIFY(changes.count() >= 1);
+
+        // Once answered, a new deck leaves the card as it was asked.
+        Fixture answered;
+        QVERIFY(runTask(answered.controller->_load()).ok());
+        answered.controller->reveal();
+        answered.services->decks().saveDeck(u"pt"_s, deckOf(6));
+        QCOMPARE(answered.state().options.size(), 1);
     }
 
     void withoutATokenThePageAsksForPairing() {
@@ -153,7 +175,7 @@ class CardsControllerTest : public QObject {
 
         // Linking again reloads the page.
         f.nextStatus = 200;
-        f.notifiers.bumpPaired();
+        f.notifiers().bumpPaired();
         QVERIFY(QTest::qWaitFor([&] { return f.state().paired && f.state().card; }, 5000));
     }
 
@@ -287,7 +309,7 @@ class CardsControllerTest : public QObject {
         QCOMPARE(f.services->settings().settings().courses, (QStringList{u"pt"_s, u"en"_s}));
 
         // Linking (or unlinking) puts the page back on the primary course.
-        f.notifiers.bumpPaired();
+        f.notifiers().bumpPaired();
         QCOMPARE(f.state().course, u"pt"_s);
         QVERIFY(f.waitFor("/api/next", 3));
         QCOMPARE(f.seen("/api/next").last(), u"/api/next?course=pt"_s);

@@ -1,7 +1,6 @@
-// The Cards page on an offscreen screen: what it shows for each state, and the pointer and
-// keyboard paths through one card.
+// The Cards page on an offscreen screen: what it shows for each state, the pointer and keyboard
+// paths through one card, the keys a focused control keeps, and widgets that outlive the states.
 
-#include "data/notifiers.h"
 #include "pages/cards/cards_page.h"
 #include "pages/cards/cards_widgets.h"
 #include "support/app_fixture.h"
@@ -13,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QtTest>
 
@@ -46,6 +46,7 @@ struct Fixture : AppFixture {
         page = std::make_unique<CardsPage>(*services, host, nullptr, 5u);
         page->resize(760, 700);
         page->show();
+        page->start();
     }
 
     // A shown widget of the current drawing (earlier drawings wait hidden for deletion).
@@ -53,6 +54,11 @@ struct Fixture : AppFixture {
         for (T* w : page->findChildren<T*>(name))
             if (w->isVisibleTo(page.get())) return w;
         return nullptr;
+    }
+    bool asked(const QByteArray& path) const {
+        for (const RecordedRequest& r : server.requests())
+            if (r.path.startsWith(path)) return true;
+        return false;
     }
     QStringList answers() const {
         QStringList out;
@@ -73,8 +79,6 @@ class CardsPageTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void init() { notifiers().setSettings(Settings{}); }
-
     void anUnlinkedDeviceSeesOnlyThePairingPrompt() {
         Fixture f(false);
         QTRY_VERIFY(f.shown<PairPrompt>(u"pairPrompt"_s));
@@ -145,14 +149,79 @@ class CardsPageTest : public QObject {
         for (int i = 0; i < 4; ++i) {
             const auto* tile = f.shown<OptionTile>(u"option_%1"_s.arg(i));
             QVERIFY(!tile->isEnabled());
-            rights += tile->state() == _OptionState::right;
-            wrongs += tile->state() == _OptionState::wrong;
-            dims += tile->state() == _OptionState::dim;
+            rights += tile->state() == OptionState::right;
+            wrongs += tile->state() == OptionState::wrong;
+            dims += tile->state() == OptionState::dim;
         }
         QCOMPARE(rights, 1);
         QCOMPARE(wrongs, right ? 0 : 1);
         QCOMPARE(dims, right ? 3 : 2);
-        QCOMPARE(f.shown<OptionTile>(u"option_1"_s)->state(), right ? _OptionState::right : _OptionState::wrong);
+        QCOMPARE(f.shown<OptionTile>(u"option_1"_s)->state(), right ? OptionState::right : OptionState::wrong);
+    }
+
+    // A focused control keeps its keys: Space presses a focused chip (it does not show the answer),
+    // Enter presses a focused grade button (it does not skip to the next card), and a text field
+    // takes digits, Space and Enter as text.
+    void aFocusedControlKeepsItsKeys() {
+        Fixture f(true, {.courses = QStringList{u"pt"_s, u"en"_s}, .quizMode = false});
+        QVERIFY(QTest::qWaitForWindowActive(f.page.get()));
+        QTRY_VERIFY(f.shown(u"showAnswer"_s));
+
+        auto* english = f.shown<QAbstractButton>(u"courseChip_en"_s);
+        english->setFocus();
+        QTest::keyClick(english, Qt::Key_Space);
+        QTRY_VERIFY(f.asked("/api/next?course=en"));
+        QVERIFY(!f.page->controller().state().revealed);
+
+        QTRY_VERIFY(f.shown(u"showAnswer"_s));
+        f.page->setFocus();
+        QTest::keyClick(f.page.get(), Qt::Key_Space);
+        QVERIFY(f.shown(u"resultPanel"_s));
+        auto* hard = f.shown<QAbstractButton>(u"grade_hard"_s);
+        hard->setFocus();
+        const int served = f.served;
+        QTest::keyClick(hard, Qt::Key_Return);
+        QTRY_COMPARE(f.answers(), QStringList{u"2"_s});
+        QTest::qWait(50);
+        QCOMPARE(f.served, served); // Enter pressed the button; it did not go on
+
+        auto* field = new QLineEdit(f.page.get());
+        field->show();
+        field->setFocus();
+        QTest::keyClicks(field, u"1 2"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(field->text(), u"1 2"_s);
+        QTest::qWait(50);
+        QCOMPARE(f.served, served);
+        QCOMPARE(f.answers(), QStringList{u"2"_s});
+    }
+
+    // The page's widgets outlive its states: revealing, grading and the next card update them in
+    // place, so the focused control keeps the focus and a control that goes away gives it back to the
+    // page, never to a grade button.
+    void widgetsAreUpdatedInPlace() {
+        Fixture f(true, {.quizMode = false});
+        QVERIFY(QTest::qWaitForWindowActive(f.page.get()));
+        QTRY_VERIFY(f.shown(u"showAnswer"_s));
+        QLabel* prompt = f.shown<QLabel>(u"promptText"_s);
+        QWidget* result = f.page->findChild<QWidget*>(u"resultPanel"_s);
+        auto* level = f.shown<QAbstractButton>(u"cardsLevel"_s);
+        level->setFocus();
+
+        f.page->controller().reveal();
+        QVERIFY(f.shown(u"resultPanel"_s) == result);
+        QVERIFY(level->hasFocus());
+
+        auto* again = f.shown<QAbstractButton>(u"grade_again"_s);
+        QTest::mouseClick(again, Qt::LeftButton);
+        QTRY_VERIFY(!f.shown(u"grades"_s));
+        QVERIFY(f.page->hasFocus()); // not the next grade button
+
+        QTest::keyClick(f.page.get(), Qt::Key_Return);
+        QTRY_COMPARE(f.served, 2);
+        QTRY_VERIFY(f.shown(u"showAnswer"_s));
+        QCOMPARE(f.shown<QLabel>(u"promptText"_s), prompt);
+        QVERIFY(!prompt->text().isEmpty());
     }
 
     void aNarrowPageFitsItsWidth() {

@@ -1,18 +1,23 @@
 // The My words page: the due texts and status lines, loading the list from the service with its
-// empty and error states, and what a row does when pressed.
+// empty and error states, what a row does when pressed, the learner's text shown as typed, and a
+// refresh that keeps the scroll position and the focus.
 
+#include "data/l10n.h"
 #include "data/notifiers.h"
 #include "pages/my_words/my_words_controller.h"
 #include "pages/my_words/my_words_page.h"
 #include "support/app_fixture.h"
 #include "support/await.h"
 #include "support/fake_page_host.h"
+#include "ui/tone_label.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -40,14 +45,19 @@ struct Linked : AppFixture {
     }
 };
 
+// The shown widget of that name (the page keeps hidden ones for later states).
+template <typename T = QWidget> T* shown(QWidget& page, const QString& name) {
+    for (T* w : page.findChildren<T*>(name))
+        if (w->isVisibleTo(&page)) return w;
+    return nullptr;
+}
+
 } // namespace
 
 class MyWordsTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void init() { notifiers().setSettings(Settings{}); }
-
     void dueTexts_data() {
         QTest::addColumn<qint64>("secondsAhead");
         QTest::addColumn<QString>("english");
@@ -68,10 +78,12 @@ class MyWordsTest : public QObject {
         QFETCH(QString, english);
         QFETCH(QString, portuguese);
         const QDateTime due = kNow.addSecs(secondsAhead);
-        QCOMPARE(MyWordsController::_when(due, kNow), english);
-        notifiers().setSettings(Settings{}.copyWith({.ui = u"pt"_s}));
-        QCOMPARE(MyWordsController::_when(due, kNow), portuguese);
-        QCOMPARE(MyWordsController::_when(std::nullopt, kNow), QString());
+        Notifiers notifiers;
+        const L10n l10n(notifiers);
+        QCOMPARE(MyWordsController::_when(l10n, due, kNow), english);
+        notifiers.setSettings(Settings{}.copyWith({.ui = u"pt"_s}));
+        QCOMPARE(MyWordsController::_when(l10n, due, kNow), portuguese);
+        QCOMPARE(MyWordsController::_when(l10n, std::nullopt, kNow), QString());
     }
 
     void statusLines_data() {
@@ -90,7 +102,8 @@ class MyWordsTest : public QObject {
         MineCard card;
         card.reps = reps;
         if (daysAhead >= 0) card.due = kNow.addDays(daysAhead);
-        QCOMPARE(MyWordsController::statusLine(card, kNow), line);
+        Notifiers notifiers;
+        QCOMPARE(MyWordsController::statusLine(L10n(notifiers), card, kNow), line);
     }
 
     void loadsThePrimaryCoursesCards() {
@@ -156,22 +169,24 @@ class MyWordsTest : public QObject {
         MyWordsPage page(*f.services, host);
         page.resize(760, 600);
         page.show();
-        QTRY_VERIFY(page.findChild<QLabel*>(u"myWordsEmpty"_s));
+        QTRY_VERIFY(shown<TextBlock>(page, u"myWordsEmpty"_s));
         QCOMPARE(page.findChild<QLabel*>(u"myWordsCount"_s)->text(), u"0"_s);
 
         // Refresh (F5) after the service has an error to give.
         f.server.enqueue(ScriptedReply::json(500, "{\"error\":\"database down\"}"));
         page.setFocus();
         QTest::keyClick(&page, Qt::Key_F5);
-        QTRY_VERIFY(page.findChild<QLabel*>(u"myWordsError"_s));
-        QVERIFY(page.findChild<QLabel*>(u"myWordsError"_s)->text().contains(u"database down"_s));
+        QTRY_VERIFY(shown<QLabel>(page, u"myWordsError"_s));
+        QVERIFY(shown<QLabel>(page, u"myWordsError"_s)->text().contains(u"database down"_s));
+        QVERIFY(!shown(page, u"myWordsEmpty"_s));
 
         f.server.enqueue(
             ScriptedReply::json(200, mineReply(QJsonArray{mineJson(u"m1"_s, u"o empreiteiro"_s, 1),
                                                           mineJson(u"m2"_s, u"the builder"_s, 0, u"en"_s)})));
         f.server.setFallback(ScriptedReply::json(200, "ID3-not-really-mp3"));
         QTest::mouseClick(page.findChild<QToolButton*>(u"myWordsRefresh"_s), Qt::LeftButton);
-        QTRY_VERIFY(page.findChild<QAbstractButton*>(u"mineRow_m2"_s));
+        QTRY_VERIFY(shown<QAbstractButton>(page, u"mineRow_m2"_s));
+        QVERIFY(!shown(page, u"myWordsError"_s));
         QCOMPARE(page.findChild<QLabel*>(u"myWordsCount"_s)->text(), u"2"_s);
 
         auto* row = page.findChild<QAbstractButton*>(u"mineRow_m2"_s);
@@ -188,6 +203,58 @@ class MyWordsTest : public QObject {
         QCOMPARE(body.value(u"text"_s).toString(), u"the builder"_s);
         QCOMPARE(body.value(u"course"_s).toString(), u"en"_s);
         QCOMPARE(host.entries.size(), 1); // the speaker is not a press on the row
+    }
+
+    // A term or meaning the learner typed shows as typed, markup and all.
+    void theLearnersTextShowsAsTyped() {
+        Linked f;
+        FakePageHost host;
+        QJsonObject card = mineJson(u"m1"_s, u"<b>x</b>"_s, 0);
+        card.insert(u"trans"_s, u"<i>y</i> &amp;"_s);
+        f.server.enqueue(ScriptedReply::json(200, mineReply(QJsonArray{card})));
+        MyWordsPage page(*f.services, host);
+        page.resize(600, 500);
+        page.show();
+        QTRY_VERIFY(shown<QAbstractButton>(page, u"mineRow_m1"_s));
+        auto* row = shown<QAbstractButton>(page, u"mineRow_m1"_s);
+        auto* term = row->findChild<QLabel*>(u"mineTerm"_s);
+        auto* meaning = row->findChild<QLabel*>(u"mineMeaning"_s);
+        QCOMPARE(term->text(), u"<b>x</b>"_s);
+        QCOMPARE(term->textFormat(), Qt::PlainText);
+        QCOMPARE(meaning->text(), u"<i>y</i> &amp;"_s);
+        QCOMPARE(meaning->textFormat(), Qt::PlainText);
+        // Drawn as the seven characters, not as a bold "x".
+        QVERIFY(term->sizeHint().width() >= QFontMetrics(term->font()).horizontalAdvance(u"<b>x</b>"_s));
+    }
+
+    // A refresh fills the same rows: the list keeps its scroll position, the focused row its focus.
+    void aRefreshKeepsTheScrollPositionAndTheFocus() {
+        Linked f;
+        FakePageHost host;
+        QJsonArray cards;
+        for (int i = 0; i < 40; ++i) cards.append(mineJson(u"m%1"_s.arg(i), u"palavra %1"_s.arg(i), i));
+        f.server.setFallback(ScriptedReply::json(200, mineReply(cards)));
+        MyWordsPage page(*f.services, host);
+        page.resize(600, 500);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        QTRY_VERIFY(shown<QAbstractButton>(page, u"mineRow_m39"_s));
+        auto* list = shown<QScrollArea>(page, u"myWordsList"_s);
+        QTRY_VERIFY(list->verticalScrollBar()->maximum() > 0); // laid out
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
+        const int scrolled = list->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+        auto* row = shown<QAbstractButton>(page, u"mineRow_m20"_s);
+        row->setFocus();
+
+        const int before = f.server.requestCount();
+        QTest::keyClick(row, Qt::Key_F5);
+        QTRY_VERIFY(f.server.requestCount() > before);
+        QTRY_VERIFY(!page.controller().state().loading);
+        QCOMPARE(shown<QScrollArea>(page, u"myWordsList"_s), list);
+        QCOMPARE(list->verticalScrollBar()->value(), scrolled);
+        QCOMPARE(shown<QAbstractButton>(page, u"mineRow_m20"_s), row);
+        QVERIFY(row->hasFocus());
     }
 };
 

@@ -1,7 +1,6 @@
 // The New card page: what is sent (trimmed, never a blank term or meaning, once per press),
 // the deck refresh after it, and how the page ends: closed with a change, or open after a failure.
 
-#include "data/notifiers.h"
 #include "pages/new_card/new_card_controller.h"
 #include "pages/new_card/new_card_page.h"
 #include "support/app_fixture.h"
@@ -54,8 +53,6 @@ class NewCardTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void init() { notifiers().setSettings(Settings{}); }
-
     void sendsTrimmedTextsThenRefreshesTheDeck() {
         Linked f;
         f.services->settings().saveSettings(Settings{}.copyWith({.courses = QStringList{u"en"_s, u"pt"_s}}));

@@ -1,12 +1,12 @@
 // The sentence drill: which word is blanked and how, how answers are compared, the score through
 // right and wrong answers, refilling from the service and its failures, and the keyboard path.
 
-#include "data/notifiers.h"
 #include "pages/sentences/sentences_controller.h"
 #include "pages/sentences/sentences_page.h"
 #include "support/app_fixture.h"
 #include "support/await.h"
 #include "support/fake_page_host.h"
+#include "ui/tone_label.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -60,8 +60,6 @@ class SentencesTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void init() { notifiers().setSettings(Settings{}); }
-
     void choosesAndBlanksAWord_data() {
         QTest::addColumn<QString>("src");
         QTest::addColumn<QString>("answer");  // empty: the sentence is refused
@@ -197,6 +195,21 @@ class SentencesTest : public QObject {
         QVERIFY(!controller.state().current);
         // A stream of unusable sentences stops after a bounded number of tries.
         QVERIFY(f.server.requestCount() <= SentencesController::kMaxEmptyFetches);
+    }
+
+    // The sentence is shown as the service sent it, as plain text, its gap as spaced low lines.
+    void theSentenceShowsAsItCameWithItsGap() {
+        QCOMPARE(SentencesPage::shownSentence(u"Eu "_s + blanks(4) + u"."_s), u"Eu _\u2009_\u2009_\u2009_."_s);
+        Drill f({examplesReply({{u"Um <b>bolo</b> grande."_s, u"A big cake."_s}})});
+        FakePageHost host;
+        SentencesPage page(*f.services, host, nullptr, 1u);
+        page.resize(600, 500);
+        page.show();
+        QTRY_VERIFY(page.controller().state().current.has_value());
+        auto* text = page.findChild<TextBlock*>(u"sentencesText"_s);
+        QVERIFY(text->text().contains(u"<b>"_s));
+        QVERIFY(text->text().contains(u'_'));
+        QVERIFY(!text->text().contains(QChar(SentencesController::kBlank)));
     }
 
     void enterChecksOnceAndTheButtonMovesOn() {

@@ -1,8 +1,11 @@
 #pragma once
 // The usual arrangement of a client test: a scripted server on loopback, a store in a temporary
-// directory, and the API pointed at the server with that store's token.
+// directory, and the API pointed at the server with that store's token, in the interface language
+// of the fixture's own notifiers.
 
 #include "data/api/api.h"
+#include "data/l10n.h"
+#include "data/notifiers.h"
 #include "support/scripted_server.h"
 #include "support/temp_store.h"
 
@@ -13,8 +16,10 @@ namespace lg::test {
 struct ApiFixture {
     ApiFixture() {
         server.listen();
-        api = std::make_unique<Api>(ApiConfig{.baseUrl = server.baseUrl()}, *store.tokens);
+        api = std::make_unique<Api>(ApiConfig{.baseUrl = server.baseUrl(), .l10n = &l10n}, *store.tokens);
     }
+    Notifiers notifiers;
+    L10n l10n{notifiers};
     ScriptedServer server;
     TempStore store;
     std::unique_ptr<Api> api;

@@ -2,7 +2,6 @@
 // One run's services over a temporary directory, pointed at a scripted server, with device
 // layers that never touch the machine: no sound, no keychain, no desktop notifications.
 
-#include "data/notifiers.h"
 #include "services/app_services.h"
 #include "support/fake_devices.h"
 #include "support/scripted_server.h"
@@ -16,13 +15,20 @@
 namespace lg::test {
 
 struct AppFixture {
-    // Without a URL the services point at the fixture's own scripted server. A test that keeps its
-    // own notifiers (so no signal reaches another test) passes them; they must outlive the fixture.
-    explicit AppFixture(QString serviceUrl = {}, Notifiers& notes = notifiers()) {
+    // Without a URL the services point at the fixture's own scripted server. Each fixture has its
+    // own services, notifiers and dictionary included, so nothing reaches another test.
+    explicit AppFixture(QString serviceUrl = {}) {
         server.listen();
         AppServicesConfig config;
         config.serviceUrl = serviceUrl.isEmpty() ? server.baseUrl() : serviceUrl;
         config.dataDir = dir.path();
+        // Packs under the directory, none shipped: a test puts there what it needs.
+        OfflineDictConfig dictionary;
+        dictionary.packDir = [packs = dir.filePath(QStringLiteral("packs"))] { return packs; };
+        dictionary.serviceUrl = config.serviceUrl;
+        config.dictionary = std::move(dictionary);
+        // Addresses are collected, never opened: nothing leaves the machine.
+        config.openUrl = [this](const QUrl& url) { opened.append(url); };
         auto secureStore = std::make_unique<FakeSecureStore>();
         secure = secureStore.get();
         config.secure = std::move(secureStore);
@@ -33,10 +39,12 @@ struct AppFixture {
         config.audio.cacheDir = dir.filePath(QStringLiteral("cache"));
         config.notificationCenter = &center;
         config.zoneId = QByteArrayLiteral("Europe/Lisbon");
-        services = std::make_unique<AppServices>(std::move(config), notes);
+        services = std::make_unique<AppServices>(std::move(config));
     }
 
     [[nodiscard]] QString path(const QString& name) const { return dir.filePath(name); }
+    [[nodiscard]] Notifiers& notifiers() const { return services->notifiers(); }
+    [[nodiscard]] const L10n& l10n() const { return services->l10n(); }
     // Raw content of a file of the storage directory; empty when it does not exist.
     [[nodiscard]] QByteArray fileText(const QString& name) const {
         QFile file(dir.filePath(name));
@@ -46,6 +54,7 @@ struct AppFixture {
     ScriptedServer server;
     QTemporaryDir dir;
     FakeNotificationCenter center;
+    QList<QUrl> opened; // what the program asked the system to open
     FakeSecureStore* secure = nullptr; // owned by the services
     FakeAudioOutput* audio = nullptr;  // made on first use
     std::unique_ptr<AppServices> services;

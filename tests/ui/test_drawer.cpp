@@ -4,8 +4,9 @@
 #include "app/features_page.h"
 #include "app/lingrove_app.h"
 #include "app/shell.h"
-#include "core/l10n/l10n.h"
+#include "data/l10n.h"
 #include "data/notifiers.h"
+#include "ui/tone_label.h"
 #include "data/offline/offline_dict.h"
 #include "data/store/settings_store.h"
 #include "support/app_fixture.h"
@@ -43,11 +44,9 @@ const QStringList kRowTitles{
 struct WindowFixture {
     explicit WindowFixture(const QString& ui = QStringLiteral("en")) {
         settings.loadSettings(ui);
-        setUrlOpener([this](const QUrl& url) { opened << url; });
         app.resize(1000, 700);
         app.show();
     }
-    ~WindowFixture() { setUrlOpener([](const QUrl&) {}); }
 
     Drawer* openDrawer() {
         emit app.shell()->drawerRequested();
@@ -70,7 +69,7 @@ struct WindowFixture {
     lg::test::AppFixture base{QString::fromLatin1(kService)};
     SettingsStore& settings = base.services->settings();
     LingroveApp app{*base.services};
-    QList<QUrl> opened;
+    const QList<QUrl>& opened = base.opened;
 };
 
 } // namespace
@@ -79,11 +78,6 @@ class DrawerTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void init() {
-        notifiers().setSettings(Settings{});
-        notifiers().setLight(false);
-    }
-
     void opensAndCloses_data() {
         QTest::addColumn<QString>("how");
         QTest::newRow("escape") << QStringLiteral("escape");
@@ -136,7 +130,7 @@ class DrawerTest : public QObject {
             titles << row->title();
         QStringList expected;
         for (const QString& english : kRowTitles)
-            expected << l10n::lookup(english, ui);
+            expected << f.base.l10n().lookup(english, ui);
         QCOMPARE(titles, expected);
         if (ui == QLatin1String("pt")) {
             // Guards against a lookup that silently stayed in English.
@@ -147,9 +141,9 @@ class DrawerTest : public QObject {
         // Addresses are shown as they are, in every language.
         QCOMPARE(f.row(QStringLiteral("Website"))->subtitle(), QStringLiteral("https://lingrove.example/lingrove"));
         QCOMPARE(f.row(QStringLiteral("Contact"))->subtitle(), QStringLiteral("hello@lingrove.app"));
-        auto* figures = drawer->findChild<QLabel*>(QStringLiteral("drawerFigures"));
+        auto* figures = drawer->findChild<TextBlock*>(QStringLiteral("drawerFigures"));
         QVERIFY(figures);
-        QCOMPARE(figures->accessibleName(), Drawer::figureLine(OfflineDict::instance().packCatalogue()));
+        QCOMPARE(figures->text(), Drawer::figureLine(f.base.services->dictionary().packCatalogue()));
     }
 
     void figureLineSumsPacksApartFromExamples() {
@@ -166,12 +160,12 @@ class DrawerTest : public QObject {
         WindowFixture f;
         QPointer<Drawer> drawer = f.openDrawer();
         emit f.row(QStringLiteral("Theme"))->activated();
-        QVERIFY(notifiers().light());
+        QVERIFY(f.base.notifiers().light());
         QCOMPARE(f.base.fileText(QString::fromLatin1(kThemeFile)).trimmed(), QByteArray("\"light\""));
         QTest::qWait(300);
         QVERIFY(drawer && !drawer->isClosing());
         emit f.row(QStringLiteral("Theme"))->activated();
-        QVERIFY(!notifiers().light());
+        QVERIFY(!f.base.notifiers().light());
     }
 
     void linksOpenTheirAddresses_data() {
@@ -254,7 +248,7 @@ class DrawerTest : public QObject {
         QVERIFY(box && box->isVisible());
         QStringList texts;
         for (QLabel* label : box->findChildren<QLabel*>())
-            texts << label->accessibleName();
+            texts << label->text();
         for (const char* heading : {"Spacing", "Two clients, one deck", "Offline", "Reminders"})
             QVERIFY2(texts.contains(QString::fromLatin1(heading)), heading);
         QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("howItWorksDone")), Qt::LeftButton);
@@ -277,7 +271,7 @@ class DrawerTest : public QObject {
         QCOMPARE(page->geometry(), f.app.rect());
         QTRY_VERIFY(!drawer);
         auto* title = page->findChild<QLabel*>(QStringLiteral("featuresTitle"));
-        QCOMPARE(title->accessibleName(), l10n::lookup(QStringLiteral("What Lingrove does"), QStringLiteral("pt")));
+        QCOMPARE(title->text(), f.base.l10n().lookup(QStringLiteral("What Lingrove does"), QStringLiteral("pt")));
         // Follows the window while open.
         f.app.resize(600, 900);
         QCOMPARE(page->geometry(), f.app.rect());

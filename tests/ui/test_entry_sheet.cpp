@@ -138,7 +138,7 @@ class EntrySheetTest : public QObject {
 
     QStringList tableKeys() const {
         QStringList keys;
-        for (auto* table : window->findChildren<_ConjTable*>())
+        for (auto* table : window->findChildren<ConjTable*>())
             if (table->isVisible()) keys.append(table->key());
         return keys;
     }
@@ -245,7 +245,7 @@ class EntrySheetTest : public QObject {
         QCOMPARE(controller->error().value_or(QString()), message);
         auto* shown = visibleChild<QLabel>(u"articleMessage"_s);
         QVERIFY(shown);
-        QCOMPARE(shown->accessibleName(), message);
+        QCOMPARE(shown->text(), message);
         auto* retry = visibleChild<QPushButton>(u"retryButton"_s);
         QVERIFY(retry);
 
@@ -258,7 +258,7 @@ class EntrySheetTest : public QObject {
     }
 
     void otherFailuresReadAsTimeOut() {
-        QCOMPARE(EntryController::articleFailure(std::runtime_error("boom")),
+        QCOMPARE(EntryController::articleFailure(app->l10n(), std::runtime_error("boom")),
                  u"The server took too long — the article can be retried."_s);
     }
 
@@ -284,15 +284,21 @@ class EntrySheetTest : public QObject {
         QTRY_COMPARE(tableKeys(), (QStringList{u"presente"_s, u"imperativo"_s}));
         auto* forms = visibleChild<QLabel>(u"verbalForms"_s);
         QVERIFY(forms);
-        QCOMPARE(forms->accessibleName(), u"particípio lembrado · gerúndio lembrando"_s);
+        QCOMPARE(forms->text(), u"particípio lembrado · gerúndio lembrando"_s);
 
         QAbstractButton* past = nullptr;
         for (auto* chip : window->findChildren<QAbstractButton*>(u"tenseGroupChip"_s))
             if (chip->isVisible() && chip->property("group").toString() == u"Past") past = chip;
         QVERIFY(past);
+        // The sheet is drawn in place: the chip keeps the focus, the tables are the same widgets.
+        past->setFocus();
+        QCOMPARE(past->window()->focusWidget(), past);
+        const QList<ConjTable*> tables = window->findChildren<ConjTable*>();
         past->click();
         QCOMPARE(controller->tenseGroup(), u"Past"_s);
         QTRY_COMPARE(tableKeys(), (QStringList{u"pps"_s, u"mais_que_perfeito"_s}));
+        QCOMPARE(past->window()->focusWidget(), past);
+        QCOMPARE(window->findChildren<ConjTable*>(), tables);
     }
 
     // Without the full conjugation the article's own table is shown, whole.
@@ -394,6 +400,11 @@ class EntrySheetTest : public QObject {
             if (card->isVisible()) shown.append(card->property("lang").toString());
         QCOMPARE(shown, cards);
         QCOMPARE(visibleChild<QPushButton>(u"addPicture"_s) != nullptr, !cards.isEmpty());
+        // A summary with an address offers its article, opened by the system.
+        if (auto* read = visibleChild<QPushButton>(u"readWiki"_s)) {
+            read->click();
+            QCOMPARE(app->opened, QList<QUrl>{QUrl(u"https://en.wikipedia.org/wiki/House"_s)});
+        }
     }
 
     // A tap plays the recording at normal speed and a held press slowly; a card without a recording
@@ -423,7 +434,21 @@ class EntrySheetTest : public QObject {
         QVERIFY(!visibleChild<SpeakerButton>(u"speakerButton"_s));
     }
 
-    // The star shows the stored state at opening and toggles it by card id.
+    // What the card carries is shown as written, markup and all.
+    void theCardsTextShowsAsWritten() {
+        DeckCard card = makeCard(u"c1"_s, u"<b>casa</b>"_s, true);
+        card.note = u"<i>not italic</i>"_s;
+        auto* controller = open(card);
+        QTRY_VERIFY(settled(controller));
+        auto* term = visibleChild<QLabel>(u"entryTerm"_s);
+        QCOMPARE(term->text(), u"<b>casa</b>"_s);
+        QCOMPARE(term->textFormat(), Qt::PlainText);
+        QCOMPARE(visibleChild<QLabel>(u"entryNote"_s)->text(), u"<i>not italic</i>"_s);
+        QCOMPARE(visibleChild<QLabel>(u"entryNote"_s)->textFormat(), Qt::PlainText);
+    }
+
+    // The star shows the stored state at opening and toggles it by card id; a change made elsewhere
+    // (another sheet, the dictionary) shows too.
     void starFollowsFavourites() {
         QVERIFY(app->services->favorites().toggleFavorite(u"c1"_s));
         auto* controller = open(makeCard(u"c1"_s, u"casa"_s, true));
@@ -436,6 +461,9 @@ class EntrySheetTest : public QObject {
         QVERIFY(!controller->favourite());
         QVERIFY(!app->services->favorites().isFavorite(u"c1"_s));
         QCOMPARE(star->property("favourite").toBool(), false);
+        QVERIFY(app->services->favorites().toggleFavorite(u"c1"_s));
+        QVERIFY(controller->favourite());
+        QCOMPARE(star->property("favourite").toBool(), true);
     }
 
     void learnReportsTheOutcome_data() {
@@ -483,10 +511,10 @@ class EntrySheetTest : public QObject {
         auto* controller = open(card);
         QTRY_VERIFY(settled(controller));
         QTRY_VERIFY(visibleChild<QLabel>(u"corpusTag"_s));
-        QCOMPARE(visibleChild<QLabel>(u"entryTranslation"_s)->accessibleName(), u"house"_s);
-        QCOMPARE(visibleChild<QLabel>(u"entrySecondLine"_s)->accessibleName(), u"🇵🇹 casa"_s);
-        QCOMPARE(visibleChild<QLabel>(u"entryNote"_s)->accessibleName(), u"Also: home."_s);
-        QCOMPARE(visibleChild<QLabel>(u"corpusTag"_s)->accessibleName(),
+        QCOMPARE(visibleChild<QLabel>(u"entryTranslation"_s)->text(), u"house"_s);
+        QCOMPARE(visibleChild<QLabel>(u"entrySecondLine"_s)->text(), u"🇵🇹 casa"_s);
+        QCOMPARE(visibleChild<QLabel>(u"entryNote"_s)->text(), u"Also: home."_s);
+        QCOMPARE(visibleChild<QLabel>(u"corpusTag"_s)->text(),
                  u"pre-1911 spelling, Brazilian usage, news"_s);
         QStringList chips;
         for (auto* chip : window->findChildren<QWidget*>(u"labelChip"_s))

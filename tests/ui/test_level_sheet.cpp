@@ -65,16 +65,16 @@ class LevelSheetTest : public QObject {
         OfflineDictConfig dictConfig;
         dictConfig.packDir = [dir = store.path(QStringLiteral("packs"))] { return dir; };
         dictConfig.serviceUrl = server.baseUrl();
-        QVERIFY(OfflineDict::setInstanceConfig(std::move(dictConfig)));
 
         AppServicesConfig config;
+        config.dictionary = std::move(dictConfig);
         config.serviceUrl = server.baseUrl();
         config.dataDir = store.dir.path();
         config.secure = std::make_unique<FakeSecureStore>();
         config.audioOutput = [](QObject* parent) { return new FakeAudioOutput(parent); };
         center.canShow = false;
         config.notificationCenter = &center;
-        services = std::make_unique<AppServices>(std::move(config), notifiers());
+        services = std::make_unique<AppServices>(std::move(config));
         services->settings().loadSettings(QStringLiteral("en"));
         QVERIFY(runTask(services->tokens().setDeviceToken(QStringLiteral("tok-linked"))).ok());
         window.resize(520, 720);
@@ -228,7 +228,7 @@ class LevelSheetTest : public QObject {
         const QString blurb = QStringLiteral("Sentences that use the word.");
         QVERIFY(runTask(offerPack(&window, *services, QStringLiteral("examples"), blurb)).ok());
         QCOMPARE(snackbarText(), QStringLiteral("Download failed — check the connection."));
-        QVERIFY(!OfflineDict::instance().installed(QStringLiteral("examples")));
+        QVERIFY(!services->dictionary().installed(QStringLiteral("examples")));
 
         server.setHandler([](const RecordedRequest&) {
             ScriptedReply reply;
@@ -242,7 +242,7 @@ class LevelSheetTest : public QObject {
         });
         QVERIFY(runTask(offerPack(&window, *services, QStringLiteral("examples"), blurb)).ok());
         QVERIFY(opened);
-        QVERIFY(OfflineDict::instance().installed(QStringLiteral("examples")));
+        QVERIFY(services->dictionary().installed(QStringLiteral("examples")));
         QCOMPARE(server.requests().last().path, QByteArray("/packs/examples.json.gz"));
     }
 

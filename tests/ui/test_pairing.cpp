@@ -4,7 +4,6 @@
 #include "data/notifiers.h"
 #include "support/app_fixture.h"
 #include "support/await.h"
-#include "ui/open_link.h"
 #include "ui/pair_prompt.h"
 #include "ui/snackbar.h"
 #include "ui/spinner.h"
@@ -105,7 +104,7 @@ class PairingTest : public QObject {
         QCOMPARE(*outcome.value, true);
         QCOMPARE(h.server.requests().first().header("x-device-token"), QByteArray(kGoodCode));
         QCOMPARE(h.storedToken(), QString::fromLatin1(kGoodCode));
-        QCOMPARE(notifiers().paired(), h.pairedBefore + 1);
+        QCOMPARE(h.notifiers().paired(), h.pairedBefore + 1);
         QCOMPARE(h.snackbarText(), QStringLiteral("Paired"));
         // The account's decks are fetched with the new token.
         QVERIFY(h.requestsTo("/api/deck?course=pt&limit=2000") == 1);
@@ -129,7 +128,7 @@ class PairingTest : public QObject {
         QVERIFY(outcome.ok());
         QCOMPARE(*outcome.value, false);
         QVERIFY(h.storedToken().isEmpty());
-        QCOMPARE(notifiers().paired(), h.pairedBefore);
+        QCOMPARE(h.notifiers().paired(), h.pairedBefore);
         QCOMPARE(h.snackbarText(), QStringLiteral("That code was not accepted — send /link again"));
     }
 
@@ -204,7 +203,7 @@ class PairingTest : public QObject {
         QCOMPARE(QJsonDocument::fromJson(create.body).object().value(QStringLiteral("courses")).toString(),
                  QStringLiteral("pt,en"));
         QCOMPARE(h.storedToken(), QStringLiteral("tok-new"));
-        QCOMPARE(notifiers().paired(), h.pairedBefore + 1);
+        QCOMPARE(h.notifiers().paired(), h.pairedBefore + 1);
         QCOMPARE(h.snackbarText(), QStringLiteral("Your deck is ready"));
         QVERIFY(start->isEnabled() && start->text() == QStringLiteral("Start here"));
     }
@@ -227,7 +226,7 @@ class PairingTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!prompt->busy(), 5000);
         QVERIFY2(h.snackbarText().startsWith(expected), qPrintable(h.snackbarText()));
         QVERIFY(h.storedToken().isEmpty());
-        QCOMPARE(notifiers().paired(), h.pairedBefore);
+        QCOMPARE(h.notifiers().paired(), h.pairedBefore);
         QVERIFY(prompt->findChild<QPushButton*>(QStringLiteral("pairStart"))->isEnabled());
         QVERIFY(prompt->findChild<QPushButton*>(QStringLiteral("pairCode"))->isEnabled());
     }
@@ -276,9 +275,9 @@ class PairingTest : public QObject {
         // Still slow: it keeps waiting. Then the keychain answers and the pages load again.
         QVERIFY(runTask(prompt->_retryToken()).ok());
         QVERIFY(prompt->waitingForKeychain());
-        QCOMPARE(notifiers().paired(), h.pairedBefore);
+        QCOMPARE(h.notifiers().paired(), h.pairedBefore);
         h.secure->slowReads = false;
-        QTRY_COMPARE_WITH_TIMEOUT(notifiers().paired(), h.pairedBefore + 1, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(h.notifiers().paired(), h.pairedBefore + 1, 8000);
         QCOMPARE(runTask(h.services->tokens().deviceToken()).value, std::optional<QString>(QStringLiteral("tok-old")));
         QCOMPARE(h.server.requestCount(), 0);
     }
@@ -295,19 +294,16 @@ class PairingTest : public QObject {
         QVERIFY(runTask(prompt->_retryToken()).ok());
         QVERIFY(!prompt->waitingForKeychain());
         QVERIFY(prompt->findChild<QPushButton*>(QStringLiteral("pairStart"))->isVisible());
-        QCOMPARE(notifiers().paired(), h.pairedBefore);
+        QCOMPARE(h.notifiers().paired(), h.pairedBefore);
     }
 
     void openBotOpensTheBotChat() {
-        QList<QUrl> opened;
-        setUrlOpener([&opened](const QUrl& url) { opened << url; });
         Harness h;
         auto* prompt = new PairPrompt(*h.services, &h.page);
         prompt->show();
         QTest::mouseClick(prompt->findChild<QPushButton*>(QStringLiteral("pairBot")), Qt::LeftButton);
-        setUrlOpener([](const QUrl&) {});
-        QCOMPARE(opened.size(), 1);
-        QCOMPARE(opened.first().host(), QStringLiteral("t.me"));
+        QCOMPARE(h.opened.size(), 1);
+        QCOMPARE(h.opened.first().host(), QStringLiteral("t.me"));
     }
 };
 

@@ -14,7 +14,9 @@
 #include "ui/palette.h"
 #include "ui/snackbar.h"
 #include "ui/text_scale.h"
+#include "ui/look.h"
 #include "ui/theme.h"
+#include "ui/tone_label.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -28,16 +30,18 @@ using namespace lg::test;
 
 namespace {
 
-// A shell over a fresh store, in English, shown offscreen.
+// A shell over fresh services, in English, shown offscreen.
 struct ShellFixture {
     explicit ShellFixture(int width = 1000) {
-        settings.loadSettings(QStringLiteral("en"));
+        app.services->settings().loadSettings(QStringLiteral("en"));
         shell.resize(width, 700);
         shell.show();
     }
-    TempStore store;
-    SettingsStore settings{store.storage, notifiers()};
-    Shell shell{settings, notifiers()};
+    Notifiers& notifiers() { return app.services->notifiers(); }
+    Inbox& inbox() { return app.services->inbox(); }
+
+    lg::test::AppFixture app;
+    Shell shell{*app.services};
 };
 
 PageTitle* titleOf(Shell& shell, int index) {
@@ -50,13 +54,6 @@ class ShellTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void init() {
-        notifiers().setSettings(Settings{});
-        notifiers().setLight(false);
-        inbox().setTabRequest(std::nullopt);
-        inbox().setSharedText(std::nullopt);
-    }
-
     void layoutFollowsWidth_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("wide");
@@ -104,10 +101,9 @@ class ShellTest : public QObject {
     }
 
     void longTitleStaysOnOneLine() {
-        TempStore store;
-        SettingsStore settings(store.storage, notifiers());
+        lg::test::AppFixture app;
         const QString title = QStringLiteral("A title far too long to fit beside the chips on a phone");
-        PageTitle row(title, settings);
+        PageTitle row(title, *app.services);
         row.resize(360, 60);
         row.show();
         auto* text = row.findChild<QWidget*>(QStringLiteral("pageTitleText"));
@@ -118,22 +114,23 @@ class ShellTest : public QObject {
 
     void themeToggleIsRemembered() {
         TempStore store;
-        loadTheme(store.storage);
-        QVERIFY(!isLight()); // fresh install: dark
-        toggleTheme(store.storage);
-        QVERIFY(isLight());
+        Notifiers notifiers;
+        loadTheme(store.storage, notifiers);
+        QVERIFY(!notifiers.light()); // fresh install: dark
+        toggleTheme(store.storage, notifiers);
+        QVERIFY(notifiers.light());
         QCOMPARE(store.fileText(kThemeFile), QByteArray("\"light\""));
-        QCOMPARE(kBg(), QColor(0xF4, 0xF8, 0xF4));
 
-        notifiers().setLight(false); // a restart
-        loadTheme(store.storage);
-        QVERIFY(isLight());
+        Notifiers restarted;
+        loadTheme(store.storage, restarted);
+        QVERIFY(restarted.light());
 
-        toggleTheme(store.storage);
+        toggleTheme(store.storage, restarted);
         QCOMPARE(store.fileText(kThemeFile), QByteArray("\"dark\""));
-        notifiers().setLight(true);
-        loadTheme(store.storage);
-        QVERIFY(!isLight());
+        Notifiers again;
+        again.setLight(true);
+        loadTheme(store.storage, again);
+        QVERIFY(!again.light());
     }
 
     void themeFileIsLightOnlyForTheStringLight_data() {
@@ -155,16 +152,18 @@ class ShellTest : public QObject {
         QFETCH(bool, light);
         TempStore store;
         store.writeFile(kThemeFile, content);
-        notifiers().setLight(!light);
-        loadTheme(store.storage);
-        QCOMPARE(isLight(), light);
+        Notifiers notifiers;
+        notifiers.setLight(!light);
+        loadTheme(store.storage, notifiers);
+        QCOMPARE(notifiers.light(), light);
     }
 
     void themeSignalsOnlyOnChange() {
-        QSignalSpy spy(&notifiers(), &Notifiers::themeChanged);
-        notifiers().setLight(false);
+        Notifiers notifiers;
+        QSignalSpy spy(&notifiers, &Notifiers::themeChanged);
+        notifiers.setLight(false);
         QCOMPARE(spy.count(), 0);
-        notifiers().setLight(true);
+        notifiers.setLight(true);
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toBool(), true);
     }
@@ -195,22 +194,43 @@ class ShellTest : public QObject {
             {"kRed", &kRed},   {"kWarn", &kWarn},
         };
         const Getter getter = getters.value(entry);
-        notifiers().setLight(true);
+        // The getters read the scheme installed on the application.
+        applyTheme(*qApp, true, 1.0);
+        QVERIFY(isLight());
         QCOMPARE(getter().rgba(), light);
-        notifiers().setLight(false);
+        applyTheme(*qApp, false, 1.0);
+        QVERIFY(!isLight());
         QCOMPARE(getter().rgba(), dark);
     }
 
     void themeFollowsTheScheme() {
-        notifiers().setLight(true);
-        const Theme light = buildTheme();
-        QCOMPARE(light.palette.color(QPalette::Window), kBg());
-        QCOMPARE(light.palette.color(QPalette::Text), kText());
-        QVERIFY(light.styleSheet.contains(kAccent().name()));
-        notifiers().setLight(false);
-        const Theme dark = buildTheme();
+        const Theme light = buildTheme(true, 1.0);
+        QCOMPARE(light.palette.color(QPalette::Window), scheme(true).bg);
+        QCOMPARE(light.palette.color(QPalette::Text), scheme(true).text);
+        QVERIFY(light.styleSheet.contains(scheme(true).accent.name()));
+        const Theme dark = buildTheme(false, 1.0);
         QCOMPARE(dark.palette.color(QPalette::Window), QColor(0x0E, 0x1A, 0x14));
         QVERIFY(!dark.styleSheet.contains(u'@')); // every placeholder was filled
+        QVERIFY(buildTheme(false, 1.5).styleSheet.contains(u"font-size: 21px"));
+    }
+
+    // A widget built once follows a new look by itself: the style sheet is announced to it.
+    void builtOnceWidgetsFollowTheLook() {
+        applyTheme(*qApp, false, 1.0);
+        QWidget host;
+        auto* label = new ToneLabel(QStringLiteral("casa"), 20, Tone::muted, QFont::Normal, &host);
+        int applied = 0;
+        followLook(label, [&applied] { ++applied; });
+        host.show();
+        const int before = applied;
+        QCOMPARE(label->font().pixelSize(), 20);
+        applyTheme(*qApp, true, 1.5);
+        QVERIFY(applied > before);
+        QCOMPARE(label->font().pixelSize(), 30);
+        QCOMPARE(label->palette().color(QPalette::WindowText), scheme(true).muted);
+        applyTheme(*qApp, false, 1.0);
+        QCOMPARE(label->font().pixelSize(), 20);
+        QCOMPARE(label->palette().color(QPalette::WindowText), scheme(false).muted);
     }
 
     void windowReappliesTheThemeOnToggle() {
@@ -218,7 +238,7 @@ class ShellTest : public QObject {
         LingroveApp window(*base.services);
         QCOMPARE(window.windowTitle(), QStringLiteral("Lingrove"));
         QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(0x0E, 0x1A, 0x14));
-        toggleTheme(base.services->storage());
+        toggleTheme(base.services->storage(), base.services->notifiers());
         QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(0xF4, 0xF8, 0xF4));
         QVERIFY(qApp->styleSheet().contains(QColor(0x1F, 0x9D, 0x58).name()));
     }
@@ -228,7 +248,7 @@ class ShellTest : public QObject {
         SettingsStore& settings = base.services->settings();
         LingroveApp window(*base.services);
         const int before = QApplication::font().pixelSize();
-        settings.saveSettings(notifiers().settings().copyWith({.textScale = 1.4}));
+        settings.saveSettings(settings.settings().copyWith({.textScale = 1.4}));
         QCOMPARE(QApplication::font().pixelSize(), qRound(before * 1.4));
     }
 
@@ -237,18 +257,18 @@ class ShellTest : public QObject {
         f.shell.selectPage(4);
         f.shell._hookLinks(QStringLiteral("lingrove:?text=%20%20bom%20dia%20&x=1"), nullptr);
         QCOMPARE(f.shell.currentIndex(), 2);
-        QCOMPARE(inbox().takeSharedText(), std::optional<QString>(QStringLiteral("bom dia")));
+        QCOMPARE(f.inbox().takeSharedText(), std::optional<QString>(QStringLiteral("bom dia")));
         f.shell.selectPage(4);
         f.shell._hookLinks(QStringLiteral("lingrove:?text=%20"), nullptr);
         QCOMPARE(f.shell.currentIndex(), 4); // blank text does nothing
-        QCOMPARE(inbox().sharedText(), std::nullopt);
+        QCOMPARE(f.inbox().sharedText(), std::nullopt);
     }
 
     void tabRequestSelectsThePageAndIsConsumed() {
         ShellFixture f;
-        inbox().setTabRequest(3);
+        f.inbox().setTabRequest(3);
         QCOMPARE(f.shell.currentIndex(), 3);
-        QCOMPARE(inbox().tabRequest(), std::nullopt);
+        QCOMPARE(f.inbox().tabRequest(), std::nullopt);
         QCOMPARE(f.shell.findChild<QStackedWidget*>(QStringLiteral("pages"))->currentWidget(),
                  f.shell.page(3));
     }
@@ -275,10 +295,10 @@ class ShellTest : public QObject {
         f.shell.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f.shell));
         QVERIFY(f.shell.hasFocus()); // the shell takes focus when shown
-        const int ticks = notifiers().focusSearchTick();
+        const int ticks = f.notifiers().focusSearchTick();
         QTest::keyClick(&f.shell, Qt::Key(key), modifier);
         QCOMPARE(f.shell.currentIndex(), page);
-        QCOMPARE(notifiers().focusSearchTick() - ticks, searchTicks);
+        QCOMPARE(f.notifiers().focusSearchTick() - ticks, searchTicks);
     }
 
     void navigationEntriesSelectPages() {
@@ -302,17 +322,17 @@ class ShellTest : public QObject {
         // The current language's chip does nothing, so nothing is written.
         QTest::mouseClick(en, Qt::LeftButton);
         QTest::qWait(20);
-        QVERIFY(f.store.fileText(SettingsStore::kFile).isEmpty());
+        QVERIFY(f.app.fileText(QString::fromLatin1(SettingsStore::kFile)).isEmpty());
 
         QTest::mouseClick(pt, Qt::LeftButton);
-        QTRY_COMPARE(notifiers().settings().ui, QStringLiteral("pt"));
-        QVERIFY(f.store.fileText(SettingsStore::kFile).contains("\"ui\":\"pt\""));
-        const QString cards = l10n::lookup(QStringLiteral("Cards"), QStringLiteral("pt"));
+        QTRY_COMPARE(f.notifiers().settings().ui, QStringLiteral("pt"));
+        QVERIFY(f.app.fileText(QString::fromLatin1(SettingsStore::kFile)).contains("\"ui\":\"pt\""));
+        const QString cards = f.app.l10n().lookup(QStringLiteral("Cards"), QStringLiteral("pt"));
         QVERIFY(cards != u"Cards");
         QCOMPARE(titleOf(f.shell, 1)->shownTitle(), cards);
         QCOMPARE(f.shell.findChild<QWidget*>(QStringLiteral("sidebarEntry_1"))->accessibleName(), cards);
         QCOMPARE(f.shell.findChild<QWidget*>(QStringLiteral("bottomBarItem_6"))->accessibleName(),
-                 l10n::lookup(QStringLiteral("Settings"), QStringLiteral("pt")));
+                 f.app.l10n().lookup(QStringLiteral("Settings"), QStringLiteral("pt")));
         // Every page's chips follow, not only the one clicked.
         auto* otherPt = f.shell.page(5)->findChild<LanguageChip*>(QStringLiteral("langChip_pt"));
         QVERIFY(otherPt && otherPt->isCurrent());
@@ -332,16 +352,16 @@ class ShellTest : public QObject {
         QFETCH(QString, ui);
         QFETCH(QStringList, codes);
         QFETCH(QString, current);
-        TempStore store;
-        SettingsStore settings(store.storage, notifiers());
+        lg::test::AppFixture app;
         Settings record;
         record.ruEnabled = ruEnabled;
         record.ui = ui;
-        notifiers().setSettings(record);
-        LanguageChips chips(settings);
+        app.services->notifiers().setSettings(record);
+        LanguageChips chips(app.services->settings());
         QStringList shown;
         QString highlighted;
         for (auto* chip : chips.findChildren<LanguageChip*>()) {
+            if (!chip->isVisibleTo(&chips)) continue;
             shown << chip->code();
             if (chip->isCurrent()) highlighted = chip->code();
         }

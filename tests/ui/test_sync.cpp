@@ -1,8 +1,12 @@
 // Start-up synchronisation: the order of its steps, what a missing token leaves out, how much audio
-// is fetched ahead, the run again on returning to the foreground; and the update feed.
+// is fetched ahead, the first card drawn from the local decks before the network round, the run
+// again on returning to the foreground; and the update feed.
 
 #include "app/lingrove_app.h"
+#include "app/page_set.h"
+#include "app/shell.h"
 #include "app/sync.h"
+#include "pages/cards/cards_page.h"
 #include "data/notifiers.h"
 #include "data/update_check.h"
 #include "support/app_fixture.h"
@@ -59,8 +63,6 @@ class SyncTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void init() { notifiers().setSettings(Settings{}); }
-
     void linkedDeviceUploadsAnswersBeforeRefreshingDecks() {
         AppFixture f;
         f.server.setFallback(ScriptedReply::json(503, "{\"error\":\"busy\"}"));
@@ -70,8 +72,8 @@ class SyncTest : public QObject {
         serveDecks(f.server, 4);
         const int before = f.server.requests().size();
 
-        int rebuilds = 0;
-        Synchroniser sync(*f.services, [] { return true; }, [&rebuilds] { ++rebuilds; });
+        QSignalSpy decks(&f.notifiers(), &Notifiers::deckChanged);
+        Synchroniser sync(*f.services, [] { return true; });
         QVERIFY(runTask(sync._sync()).ok());
 
         const QList<RecordedRequest> requests = f.server.requests().mid(before);
@@ -80,7 +82,7 @@ class SyncTest : public QObject {
         QVERIFY(answer >= 0);
         QVERIFY2(answer < deck, "the queue is flushed before the decks are refreshed");
         QVERIFY(f.services->queue().pendingAnswers().isEmpty());
-        QCOMPARE(rebuilds, 1);
+        QVERIFY(decks.count() >= 1); // the pages hear of the fresh decks
     }
 
     void withoutTokenDecksRefreshButNothingIsFlushedOrPlanned() {
@@ -90,7 +92,7 @@ class SyncTest : public QObject {
         f.services->storage()._writeJsonText(
             AnswerQueue::kFile,
             "[{\"card_id\":\"pt-1\",\"grade\":3,\"exercise\":\"app_term_trans\",\"at\":\"2026-03-05T10:00:00.000000\"}]");
-        Synchroniser sync(*f.services, [] { return true; }, [] {});
+        Synchroniser sync(*f.services, [] { return true; });
         QVERIFY(runTask(sync._sync()).ok());
 
         const QList<RecordedRequest> requests = f.server.requests();
@@ -106,10 +108,10 @@ class SyncTest : public QObject {
         serveDecks(f.server, 150); // every other card has audio: 75 per course
         Settings two;
         two.courses = QStringList{u"pt"_s, u"en"_s};
-        notifiers().setSettings(two);
+        f.notifiers().setSettings(two);
         QVERIFY(runTask(f.services->decks().syncDecks()).ok());
 
-        Synchroniser sync(*f.services, [] { return true; }, [] {});
+        Synchroniser sync(*f.services, [] { return true; });
         const QStringList urls = sync.prefetchList();
         QCOMPARE(urls.size(), 120);
         const QString base = f.server.baseUrl() + u"/lingrove/audio/"_s;
@@ -119,13 +121,51 @@ class SyncTest : public QObject {
         QCOMPARE(urls.last(), base + u"en_118.mp3"_s);
     }
 
-    void aShellThatIsGoneIsNotRebuilt() {
+    void aShellThatIsGoneGetsNoRecordingsFetched() {
         AppFixture f;
         serveDecks(f.server, 2);
-        int rebuilds = 0;
-        Synchroniser sync(*f.services, [] { return false; }, [&rebuilds] { ++rebuilds; });
-        QVERIFY(runTask(sync._boot()).ok());
-        QCOMPARE(rebuilds, 0);
+        Synchroniser sync(*f.services, [] { return false; });
+        QVERIFY(runTask(sync._sync()).ok());
+        QTest::qWait(50);
+        QCOMPARE(indexOf(f.server.requests(), "/lingrove/audio/"), -1);
+        QCOMPARE(f.services->decks().loadCachedDeck(u"pt"_s).size(), 2); // the decks are fresh all the same
+    }
+
+    // The Cards page asks for its first card only once the window boots, after the cached decks are
+    // in memory, so the card comes with its options; the deck refresh over the network is not
+    // waited for.
+    void theFirstCardComesWithOptionsFromTheLocalDecks() {
+        AppFixture f;
+        QVERIFY(runTask(f.services->tokens().setDeviceToken(u"tok"_s)).ok());
+        // A later start: six cards on disk, none in memory yet.
+        QStringList cards;
+        for (int i = 1; i <= 6; ++i)
+            cards << u"{\"id\":\"pt-%1\",\"term\":\"termo %1\",\"trans\":\"meaning %1\"}"_s.arg(i);
+        f.services->storage()._writeJsonText(DeckStore::fileName(u"pt"_s), (u"["_s + cards.join(u',') + u"]"_s).toUtf8());
+        f.server.setHandler([](const RecordedRequest& request) {
+            if (request.path.startsWith("/api/next"))
+                return ScriptedReply::json(200, "{\"card\":{\"id\":\"pt-1\",\"term\":\"termo 1\",\"trans\":\"meaning 1\"}}");
+            if (request.path.startsWith("/api/deck")) {
+                ScriptedReply slow = ScriptedReply::json(200, deckJson(u"pt"_s, 6));
+                slow.delayMs = 3000;
+                return slow;
+            }
+            if (request.path.startsWith("/api/progress")) return ScriptedReply::json(200, "{\"answers\":4}");
+            return ScriptedReply::json(200, "{}");
+        });
+
+        LingroveApp window(*f.services);
+        auto* page = qobject_cast<CardsPage*>(window.shell()->page(kCardsPage));
+        QVERIFY(page);
+        QTest::qWait(50);
+        QCOMPARE(indexOf(f.server.requests(), "/api/next"), -1); // nothing asked before the boot
+
+        window.show();
+        window.boot();
+        QTRY_VERIFY(page->controller().state().card.has_value());
+        QVERIFY(window.synchroniser()->syncing()); // the deck refresh is still on its way
+        QCOMPARE(page->controller().state().options.size(), 4);
+        QVERIFY(page->controller().usesQuiz());
     }
 
     void returningToTheForegroundSyncsAgain() {

@@ -17,8 +17,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Linked, with Portuguese as the interface language.
 struct Fixture : ApiFixture {
-    Fixture() { runTask(store.tokens->setDeviceToken(u"tok"_s)); }
+    Fixture() {
+        notifiers.setSettings(Settings{}.copyWith({.ui = u"pt"_s}));
+        runTask(store.tokens->setDeviceToken(u"tok"_s));
+    }
 };
 
 using Call = std::function<bool(Api&)>; // runs the operation, true when it succeeded
@@ -39,9 +43,6 @@ class EndpointsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { notifiers().setSettings(Settings{}.copyWith({.ui = u"pt"_s})); }
-    void cleanup() { notifiers().setSettings(Settings{}); }
-
     void requestsMatchTheCatalogue_data() {
         QTest::addColumn<Call>("op");
         QTest::addColumn<QByteArray>("method");

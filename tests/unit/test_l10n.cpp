@@ -4,6 +4,7 @@
 #include "data/l10n.h"
 #include "data/notifiers.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace lg;
@@ -12,7 +13,10 @@ using namespace Qt::StringLiterals;
 class L10nTest : public QObject {
     Q_OBJECT
 
-    static void useUi(const QString& ui) { notifiers().setSettings(Settings{}.copyWith({.ui = ui})); }
+    Notifiers m_notifiers;
+    L10n m_l10n{m_notifiers};
+
+    void useUi(const QString& ui) { m_notifiers.setSettings(Settings{}.copyWith({.ui = ui})); }
 
 private slots:
     void cleanup() { useUi(u"en"_s); }
@@ -35,34 +39,52 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         useUi(ui);
-        QCOMPARE(t(text), expected);
+        QCOMPARE(m_l10n.t(text), expected);
+        QCOMPARE(m_l10n.lookup(text, ui), expected);
+    }
+
+    // A change of language is announced once, and only a change of language.
+    void languageChangesAreAnnounced() {
+        QSignalSpy spy(&m_l10n, &L10n::languageChanged);
+        m_notifiers.setSettings(m_notifiers.settings().copyWith({.textScale = 1.2}));
+        QCOMPARE(spy.count(), 0);
+        useUi(u"pt"_s);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), u"pt"_s);
+        QCOMPARE(m_l10n.language(), u"pt"_s);
+        // Two runs side by side each keep their own language.
+        Notifiers other;
+        const L10n second(other);
+        QCOMPARE(second.t(u"Cards"_s), u"Cards"_s);
+        QCOMPARE(m_l10n.t(u"Cards"_s), u"Cartões"_s);
     }
 
     void bothTablesHaveTheSameKeys() {
-        QCOMPARE(l10n::portugueseTable().keys().size(), l10n::russianTable().keys().size());
-        for (const QString& key : l10n::portugueseTable().keys())
-            QVERIFY2(l10n::russianTable().contains(key), qPrintable(key));
+        const auto& tables = m_l10n.tables();
+        QCOMPARE(tables.portuguese().keys().size(), tables.russian().keys().size());
+        for (const QString& key : tables.portuguese().keys())
+            QVERIFY2(tables.russian().contains(key), qPrintable(key));
     }
 
     void glossAndSecondLine() {
         useUi(u"ru"_s);
-        QCOMPARE(gloss(u"cat"_s, u""_s), u"cat"_s);
-        QCOMPARE(gloss(u"cat"_s, std::nullopt), u"cat"_s);
-        QCOMPARE(gloss(u"cat"_s, u"кошка"_s), u"кошка"_s);
-        QCOMPARE(enSecondLine(u"gato"_s, u"кошка"_s), std::optional<QString>(u"🇷🇺 кошка"_s));
-        QCOMPARE(enSecondLine(u"gato"_s, u""_s), std::optional<QString>(u"🇵🇹 gato"_s));
+        QCOMPARE(m_l10n.gloss(u"cat"_s, u""_s), u"cat"_s);
+        QCOMPARE(m_l10n.gloss(u"cat"_s, std::nullopt), u"cat"_s);
+        QCOMPARE(m_l10n.gloss(u"cat"_s, u"кошка"_s), u"кошка"_s);
+        QCOMPARE(m_l10n.enSecondLine(u"gato"_s, u"кошка"_s), std::optional<QString>(u"🇷🇺 кошка"_s));
+        QCOMPARE(m_l10n.enSecondLine(u"gato"_s, u""_s), std::optional<QString>(u"🇵🇹 gato"_s));
         useUi(u"en"_s);
-        QCOMPARE(gloss(u"cat"_s, u"кошка"_s), u"cat"_s);
-        QCOMPARE(enSecondLine(u"gato"_s, u"кошка"_s), std::optional<QString>(u"🇵🇹 gato"_s));
-        QCOMPARE(enSecondLine(std::nullopt, u"кошка"_s), std::nullopt);
+        QCOMPARE(m_l10n.gloss(u"cat"_s, u"кошка"_s), u"cat"_s);
+        QCOMPARE(m_l10n.enSecondLine(u"gato"_s, u"кошка"_s), std::optional<QString>(u"🇵🇹 gato"_s));
+        QCOMPARE(m_l10n.enSecondLine(std::nullopt, u"кошка"_s), std::nullopt);
     }
 
     void tenseNameAddsRussianForRussianReaders() {
         useUi(u"ru"_s);
-        QCOMPARE(tenseName(u"presente"_s, u"Presente"_s), u"Presente · настоящее"_s);
-        QCOMPARE(tenseName(u"gerundio"_s, u"Gerúndio"_s), u"Gerúndio"_s);
+        QCOMPARE(m_l10n.tenseName(u"presente"_s, u"Presente"_s), u"Presente · настоящее"_s);
+        QCOMPARE(m_l10n.tenseName(u"gerundio"_s, u"Gerúndio"_s), u"Gerúndio"_s);
         useUi(u"pt"_s);
-        QCOMPARE(tenseName(u"presente"_s, u"Presente"_s), u"Presente"_s);
+        QCOMPARE(m_l10n.tenseName(u"presente"_s, u"Presente"_s), u"Presente"_s);
     }
 
     void thousands_data() {

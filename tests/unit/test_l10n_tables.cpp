@@ -483,8 +483,14 @@ QSet<QString> listedKeys() {
     return keys;
 }
 
+// Built once for the whole test: the tables are the same for every run.
+const l10n::Tables& tables() {
+    static const l10n::Tables built;
+    return built;
+}
+
 const QHash<QString, QString>& tableFor(const QString& language) {
-    return language == u"pt" ? l10n::portugueseTable() : l10n::russianTable();
+    return language == u"pt" ? tables().portuguese() : tables().russian();
 }
 
 QString joined(QStringList texts) {
@@ -690,8 +696,8 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, portuguese);
         QFETCH(QString, russian);
-        QCOMPARE(l10n::portugueseTable().value(key), portuguese);
-        QCOMPARE(l10n::russianTable().value(key), russian);
+        QCOMPARE(tables().portuguese().value(key), portuguese);
+        QCOMPARE(tables().russian().value(key), russian);
     }
 
     void namesAndQuotedWordsSurvive_data() { tablesHoldExactlyTheListedKeys_data(); }
@@ -734,7 +740,7 @@ private slots:
         const QRegularExpression gerund = gerundProgressive();
         QVERIFY(brazilian.isValid());
         QVERIFY(gerund.isValid());
-        const auto& table = l10n::portugueseTable();
+        const auto& table = tables().portuguese();
         for (auto it = table.cbegin(); it != table.cend(); ++it) {
             if (it.key().contains(u"Brazil"_s)) continue; // texts about Brazil may quote its words
             for (const auto* pattern : {&brazilian, &gerund}) {

@@ -28,8 +28,8 @@ QJsonObject row(const QString& t, const QString& e, const QString& ru = {}, int 
     return o;
 }
 
-_Row makeRow(const QString& t, const QString& e, const QString& ru = {}) {
-    return _Row::fromJson(row(t, e, ru));
+PackRow makeRow(const QString& t, const QString& e, const QString& ru = {}) {
+    return PackRow::fromJson(row(t, e, ru));
 }
 
 QStringList terms(const QList<LexHit>& hits) {
@@ -129,7 +129,7 @@ class OfflineSearchTest : public QObject {
     }
 
     void rowKeepsItsTextsAndSenses() {
-        const _Row r = _Row::fromJson(QJsonObject{{"t", "Casa"},
+        const PackRow r = PackRow::fromJson(QJsonObject{{"t", "Casa"},
                                                   {"p", "n"},
                                                   {"g", "f"},
                                                   {"r", 12.9},
@@ -146,22 +146,22 @@ class OfflineSearchTest : public QObject {
 
         // Without "ru" the line ends in ";" and the Russian side is one empty sense.
         // Punctuation goes after the fold has trimmed: the space before it stays.
-        const _Row spaced = _Row::fromJson(QJsonObject{{"t", " X "}, {"e", "! hi"}});
+        const PackRow spaced = PackRow::fromJson(QJsonObject{{"t", " X "}, {"e", "! hi"}});
         QCOMPARE(QByteArray(spaced.ftr().data(), qsizetype(spaced.ftr().size())), QByteArray(" hi;"));
         QCOMPARE(QByteArray(spaced.ft().data(), qsizetype(spaced.ft().size())), QByteArray("x"));
 
-        const _Row bare = _Row::fromJson(QJsonObject{{"t", "x"}});
+        const PackRow bare = PackRow::fromJson(QJsonObject{{"t", "x"}});
         QCOMPARE(bare.r(), 99999);
         QCOMPARE(QByteArray(bare.ftr().data(), qsizetype(bare.ftr().size())), QByteArray(";"));
         QCOMPARE(bare.senses(), (QStringList{"", ""}));
         QCOMPARE(bare._enSenses(), 1);
 
         // "d" stands in for an empty "e" and an absent "pt".
-        const _Row gloss = _Row::fromJson(QJsonObject{{"t", "y"}, {"e", ""}, {"d", "gloss"}});
+        const PackRow gloss = PackRow::fromJson(QJsonObject{{"t", "y"}, {"e", ""}, {"d", "gloss"}});
         QCOMPARE(gloss.toHit().trans, u"gloss"_s);
         QCOMPARE(gloss.toHit().transPt, OptText(u"gloss"_s));
-        const _Row both =
-            _Row::fromJson(QJsonObject{{"t", "y"}, {"e", "word"}, {"pt", "palavra"}, {"d", "gloss"}});
+        const PackRow both =
+            PackRow::fromJson(QJsonObject{{"t", "y"}, {"e", "word"}, {"pt", "palavra"}, {"d", "gloss"}});
         QCOMPARE(both.toHit().trans, u"word"_s);
         QCOMPARE(both.toHit().transPt, OptText(u"palavra"_s));
     }
@@ -199,7 +199,7 @@ class OfflineSearchTest : public QObject {
     void sensePositionCountsWithinEachLanguage() {
         QFETCH(QString, word);
         QFETCH(int, position);
-        const _Row r = makeRow("casa", "house, home; dwelling; big house; abode(old)", "дом, жилище; кров");
+        const PackRow r = makeRow("casa", "house, home; dwelling; big house; abode(old)", "дом, жилище; кров");
         QCOMPARE(r.sensePos(word), position);
     }
 

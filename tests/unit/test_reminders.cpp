@@ -2,6 +2,7 @@
 // and showing each one when its time comes.
 
 #include "data/api/api.h"
+#include "data/l10n.h"
 #include "data/notifiers.h"
 #include "data/store/deck_store.h"
 #include "data/store/due_schedule.h"
@@ -48,7 +49,7 @@ struct Fixture {
         decks = std::make_unique<DeckStore>(store.storage, api, notifiers);
         due = std::make_unique<DueSchedule>(store.storage, *decks, [this] { return clock(); });
         reminders = std::make_unique<Reminders>(
-            store.storage, notifiers, *due, center, [this] { return clock(); }, zoneId);
+            store.storage, notifiers, l10n, *due, center, [this] { return clock(); }, zoneId);
     }
     QDateTime clock() const { return running ? now.addMSecs(sinceStart.elapsed()) : now; }
     // The clock runs on from `now` in real time.
@@ -87,6 +88,7 @@ struct Fixture {
     QElapsedTimer sinceStart;
     TempStore store;
     Notifiers notifiers;
+    L10n l10n{notifiers};
     Api api;
     FakeNotificationCenter center;
     QByteArray zoneId;

@@ -16,8 +16,6 @@ class SettingsStoreTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { notifiers().setSettings(Settings{}); }
-
     void fromJsonReadsEachKeyWithItsFallback_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("field");
@@ -96,7 +94,8 @@ private slots:
         QFETCH(QString, system);
         QFETCH(QString, ui);
         TempStore store;
-        SettingsStore settings(store.storage, notifiers());
+        Notifiers notifiers;
+        SettingsStore settings(store.storage, notifiers);
         settings.loadSettings(system);
         QCOMPARE(settings.settings().ui, ui);
         QVERIFY(!settings.settings().ruEnabled);
@@ -114,7 +113,8 @@ private slots:
         QFETCH(QByteArray, content);
         TempStore store;
         store.writeFile("lg_settings.json", content);
-        SettingsStore settings(store.storage, notifiers());
+        Notifiers notifiers;
+        SettingsStore settings(store.storage, notifiers);
         settings.loadSettings("en");
         QCOMPARE(settings.settings(), Settings{});
     }
@@ -122,14 +122,15 @@ private slots:
     void saveMigratesAndNotifies() {
         TempStore store;
         store.writeFile("lg_settings.json", R"({"moreLangs":true,"ui":"en"})");
-        SettingsStore settings(store.storage, notifiers());
+        Notifiers notifiers;
+        SettingsStore settings(store.storage, notifiers);
         settings.loadSettings("en");
         QVERIFY(settings.settings().ruEnabled);
 
-        QSignalSpy spy(&notifiers(), &Notifiers::settingsChanged);
+        QSignalSpy spy(&notifiers, &Notifiers::settingsChanged);
         settings.setUiLanguage("pt");
         QCOMPARE(spy.size(), 1);
-        QCOMPARE(t_ui(), QStringLiteral("pt"));
+        QCOMPARE(notifiers.settings().ui, QStringLiteral("pt"));
         const QJsonObject written = QJsonDocument::fromJson(store.fileText("lg_settings.json")).object();
         QCOMPARE(written.value("ui").toString(), QStringLiteral("pt"));
         QCOMPARE(written.value("ruEnabled").toBool(), true);
@@ -164,9 +165,6 @@ private slots:
         storage._writeJson("lg_x.json", QJsonValue(2));
         QCOMPARE(storage._readJson("lg_x.json"), std::optional<QJsonValue>(QJsonValue(2)));
     }
-
-private:
-    static QString t_ui() { return notifiers().settings().ui; }
 };
 
 QTEST_GUILESS_MAIN(SettingsStoreTest)

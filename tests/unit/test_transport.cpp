@@ -1,6 +1,7 @@
 // The request transport against a real HTTP peer on loopback.
 
 #include "data/api/api.h"
+#include "data/l10n.h"
 #include "data/notifiers.h"
 #include "support/await.h"
 #include "support/scripted_server.h"
@@ -17,14 +18,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The interface language is English unless a test sets another through `notifiers`.
 struct Fixture {
-    Fixture(ApiConfig config = {}) {
+    Fixture(ApiConfig config = {}, const QString& ui = QStringLiteral("en")) {
+        notifiers.setSettings(Settings{}.copyWith({.ui = ui}));
         server.listen();
         config.baseUrl = server.baseUrl();
+        config.l10n = &l10n;
         api = std::make_unique<Api>(config, *store.tokens);
     }
     void link(const QString& token = QStringLiteral("tok-1")) { runTask(store.tokens->setDeviceToken(token)); }
 
+    Notifiers notifiers;
+    L10n l10n{notifiers};
     ScriptedServer server;
     TempStore store;
     std::unique_ptr<Api> api;
@@ -49,8 +55,6 @@ class TransportTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { notifiers().setSettings(Settings{}); }
-
     void repliesBecomeObjectsOrExceptions_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
@@ -90,8 +94,7 @@ private slots:
         QFETCH(int, expectStatus);
         QFETCH(QString, expectMessage);
         QFETCH(QByteArray, expectObject);
-        notifiers().setSettings(Settings{}.copyWith({.ui = ui}));
-        Fixture f;
+        Fixture f({}, ui);
         f.server.enqueue(ScriptedReply::json(status, body));
         auto out = runTask(f.api->_send("GET", "/api/x"));
         QVERIFY(!out.timedOut);

@@ -2,12 +2,12 @@
 
 namespace lg::l10n {
 
-QString lookup(const QString& text, const QString& ui) {
+QString Tables::lookup(const QString& text, const QString& ui) const {
     const QHash<QString, QString>* table = nullptr;
     if (ui == u"ru")
-        table = &russianTable();
+        table = &m_russian;
     else if (ui == u"pt")
-        table = &portugueseTable();
+        table = &m_portuguese;
     if (!table)
         return text;
     const auto it = table->constFind(text);
@@ -20,10 +20,10 @@ QString gloss(const QString& english, const std::optional<QString>& russian, con
     return english;
 }
 
-QString tenseName(const QString& key, const QString& label, const QString& ui) {
+QString Tables::tenseName(const QString& key, const QString& label, const QString& ui) const {
     if (ui != u"ru")
         return label;
-    const auto& names = russianTenseNames();
+    const auto& names = m_russianTenses;
     const auto it = names.constFind(key);
     return it == names.constEnd() ? label : label + QStringLiteral(" · ") + it.value();
 }
@@ -48,24 +48,6 @@ QString _thousands(qint64 n) {
         grouped += digits[i];
     }
     return grouped + QStringLiteral(",000");
-}
-
-const QHash<QString, QString>& russianTenseNames() {
-    static const QHash<QString, QString> names{
-        {QStringLiteral("presente"), QStringLiteral("настоящее")},
-        {QStringLiteral("pps"), QStringLiteral("простое прошедшее")},
-        {QStringLiteral("imperfeito"), QStringLiteral("прошедшее несовершенное")},
-        {QStringLiteral("ppc"), QStringLiteral("составное прошедшее «до сих пор»")},
-        {QStringLiteral("mais_que_perfeito"), QStringLiteral("предпрошедшее")},
-        {QStringLiteral("futuro"), QStringLiteral("простое будущее")},
-        {QStringLiteral("futuro_prox"), QStringLiteral("ближайшее будущее")},
-        {QStringLiteral("condicional"), QStringLiteral("условное")},
-        {QStringLiteral("imperativo"), QStringLiteral("повелительное")},
-        {QStringLiteral("presente_conj"), QStringLiteral("настоящее сослагательное")},
-        {QStringLiteral("imperfeito_conj"), QStringLiteral("прошедшее сослагательное")},
-        {QStringLiteral("futuro_conj"), QStringLiteral("будущее сослагательное")},
-    };
-    return names;
 }
 
 } // namespace lg::l10n

@@ -1,6 +1,6 @@
 #pragma once
 // Interface language: English texts are the keys of the Portuguese and Russian tables. These are
-// the pure forms, given the interface language; data/l10n.h binds them to the current settings.
+// the pure forms, given the interface language; data/l10n.h binds them to the settings of a run.
 
 #include <QHash>
 #include <QString>
@@ -8,21 +8,33 @@
 
 namespace lg::l10n {
 
-// The English text's form in the language ("en", "pt", "ru"); unknown texts pass unchanged.
-[[nodiscard]] QString lookup(const QString& text, const QString& ui);
+// The Portuguese and Russian forms of every interface text, keyed by the English text, and the
+// Russian names of the tenses. Built from the rows when made; whoever translates is handed one.
+class Tables {
+  public:
+    Tables();
+
+    [[nodiscard]] const QHash<QString, QString>& portuguese() const { return m_portuguese; }
+    [[nodiscard]] const QHash<QString, QString>& russian() const { return m_russian; }
+    [[nodiscard]] const QHash<QString, QString>& russianTenseNames() const { return m_russianTenses; }
+
+    // The English text's form in the language ("en", "pt", "ru"); unknown texts pass unchanged.
+    [[nodiscard]] QString lookup(const QString& text, const QString& ui) const;
+    // A tense label, with the Russian name added for Russian readers.
+    [[nodiscard]] QString tenseName(const QString& key, const QString& label, const QString& ui) const;
+
+  private:
+    QHash<QString, QString> m_portuguese;
+    QHash<QString, QString> m_russian;
+    QHash<QString, QString> m_russianTenses;
+};
+
 // The meaning to show beside a word: Russian for Russian readers when there is one.
 [[nodiscard]] QString gloss(const QString& english, const std::optional<QString>& russian, const QString& ui);
-// A tense label, with the Russian name added for Russian readers.
-[[nodiscard]] QString tenseName(const QString& key, const QString& label, const QString& ui);
 // The second line under an English-course card.
 [[nodiscard]] std::optional<QString> enSecondLine(const std::optional<QString>& portuguese,
                                                   const std::optional<QString>& russian, const QString& ui);
 // A count rounded down to thousands: 606035 -> "606,000", 999 -> "0,000".
 [[nodiscard]] QString _thousands(qint64 n);
-
-// The tables, built once.
-[[nodiscard]] const QHash<QString, QString>& portugueseTable();
-[[nodiscard]] const QHash<QString, QString>& russianTable();
-[[nodiscard]] const QHash<QString, QString>& russianTenseNames();
 
 } // namespace lg::l10n

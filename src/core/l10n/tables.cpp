@@ -1,7 +1,8 @@
 #include "core/l10n/l10n.h"
 #include "core/l10n/table_rows.h"
 
-// The Portuguese and Russian tables, keyed by the English text, built from the rows of tables_[abc].cpp.
+// The Portuguese and Russian tables, keyed by the English text, built from the rows of tables_[abc].cpp,
+// and the Russian tense names.
 
 namespace lg::l10n {
 
@@ -18,16 +19,26 @@ QHash<QString, QString> build(const char16_t* Row::*column) {
     return table;
 }
 
+QHash<QString, QString> russianTenseTable() {
+    return {
+        {QStringLiteral("presente"), QStringLiteral("настоящее")},
+        {QStringLiteral("pps"), QStringLiteral("простое прошедшее")},
+        {QStringLiteral("imperfeito"), QStringLiteral("прошедшее несовершенное")},
+        {QStringLiteral("ppc"), QStringLiteral("составное прошедшее «до сих пор»")},
+        {QStringLiteral("mais_que_perfeito"), QStringLiteral("предпрошедшее")},
+        {QStringLiteral("futuro"), QStringLiteral("простое будущее")},
+        {QStringLiteral("futuro_prox"), QStringLiteral("ближайшее будущее")},
+        {QStringLiteral("condicional"), QStringLiteral("условное")},
+        {QStringLiteral("imperativo"), QStringLiteral("повелительное")},
+        {QStringLiteral("presente_conj"), QStringLiteral("настоящее сослагательное")},
+        {QStringLiteral("imperfeito_conj"), QStringLiteral("прошедшее сослагательное")},
+        {QStringLiteral("futuro_conj"), QStringLiteral("будущее сослагательное")},
+    };
+}
+
 } // namespace
 
-const QHash<QString, QString>& portugueseTable() {
-    static const QHash<QString, QString> table = build(&Row::pt);
-    return table;
-}
-
-const QHash<QString, QString>& russianTable() {
-    static const QHash<QString, QString> table = build(&Row::ru);
-    return table;
-}
+Tables::Tables()
+    : m_portuguese(build(&Row::pt)), m_russian(build(&Row::ru)), m_russianTenses(russianTenseTable()) {}
 
 } // namespace lg::l10n

@@ -20,10 +20,14 @@
 
 namespace lg {
 
+class L10n;
 class TokenStore;
 
 struct ApiConfig {
     QString baseUrl; // no trailing slash
+    // The interface language of the run: the "ui" of requests and the language of the messages
+    // made here. None: English.
+    const L10n* l10n = nullptr;
     std::chrono::milliseconds sendLimit{25000};
     std::chrono::milliseconds checkLimit{15000};
     std::chrono::milliseconds transcribeHeadLimit{45000};
@@ -117,10 +121,15 @@ public:
     QCoro::Task<Translation> _translateOne(QString text, std::optional<QString> direction, QString ui);
     QCoro::Task<Translation> translatePhoto(QByteArray image, std::optional<QString> direction);
 
+    // The error of a call that needs the device's link when there is none, in the interface language.
+    [[nodiscard]] ApiException notPaired() const;
+
 private:
     [[nodiscard]] QNetworkRequest request(const QString& path) const;
     [[nodiscard]] HttpLimits limits(std::chrono::milliseconds limit) const;
     [[nodiscard]] QString uiOrCurrent(const QString& ui) const;
+    // A message of the transport in the interface language.
+    [[nodiscard]] QString t(const QString& english) const;
     QCoro::Task<bool> _isLinked();
 
     ApiConfig m_config;

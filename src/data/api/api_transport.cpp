@@ -2,7 +2,6 @@
 
 #include "data/l10n.h"
 #include "data/log.h"
-#include "data/notifiers.h"
 #include "data/store/token_store.h"
 
 #include <QFile>
@@ -66,7 +65,16 @@ HttpLimits Api::limits(std::chrono::milliseconds limit) const {
 }
 
 QString Api::uiOrCurrent(const QString& ui) const {
-    return ui.isEmpty() ? notifiers().settings().ui : ui;
+    if (!ui.isEmpty()) return ui;
+    return m_config.l10n ? m_config.l10n->language() : u"en"_s;
+}
+
+QString Api::t(const QString& english) const {
+    return m_config.l10n ? m_config.l10n->t(english) : english;
+}
+
+ApiException Api::notPaired() const {
+    return ApiException(401, t(u"Not paired — send /link to the bot"_s));
 }
 
 QCoro::Task<bool> Api::_isLinked() {
@@ -83,7 +91,7 @@ QCoro::Task<QJsonObject> Api::_send(QString method, QString path, bool auth, std
     if (auth) {
         const auto token = co_await m_tokens.deviceToken();
         if (!token || token->isEmpty())
-            throw ApiException(401, t(u"Not paired — send /link to the bot"_s));
+            throw notPaired();
         req.setRawHeader(kTokenHeader, token->toUtf8());
     }
     QByteArray payload;

@@ -21,20 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace lg {
 
-namespace {
-
-std::optional<OfflineDictConfig>& instanceConfig() {
-    static std::optional<OfflineDictConfig> config;
-    return config;
-}
-
-OfflineDict*& instancePointer() {
-    static OfflineDict* dict = nullptr;
-    return dict;
-}
-
-} // namespace
-
 // ---- configuration ----
 
 std::function<QString()> OfflineDictConfig::packDirIn(std::function<QString()> storageDir) {
@@ -65,25 +51,7 @@ OfflineDictConfig OfflineDictConfig::defaults() {
 OfflineDict::OfflineDict(OfflineDictConfig config, QObject* parent)
     : QObject(parent), m_config(std::move(config)), m_catalogue(loadPackCatalogue(m_config.cataloguePath)) {}
 
-OfflineDict::~OfflineDict() {
-    if (instancePointer() == this) instancePointer() = nullptr;
-}
-
-OfflineDict& OfflineDict::instance() {
-    OfflineDict*& dict = instancePointer();
-    if (!dict) {
-        OfflineDictConfig config = instanceConfig() ? *instanceConfig() : OfflineDictConfig::defaults();
-        // Owned by the application so it goes before Qt does; it lives as long as the process.
-        dict = new OfflineDict(std::move(config), QCoreApplication::instance());
-    }
-    return *dict;
-}
-
-bool OfflineDict::setInstanceConfig(OfflineDictConfig config) {
-    if (instancePointer()) return false;
-    instanceConfig() = std::move(config);
-    return true;
-}
+OfflineDict::~OfflineDict() = default;
 
 void OfflineDict::bump() {
     emit changesChanged(++m_changes);

@@ -1,8 +1,8 @@
 #pragma once
 // The offline dictionary: the pack directory with its four packs, their download and removal,
 // the rows parsed from them (kept for the life of the process) and the searches over them.
-// One object per process serves the program (instance()); tests and tools make their own on a
-// directory of their choosing.
+// The program's one is made by AppServices over its storage directory; tests and tools make their
+// own on a directory of their choosing.
 //
 // Everything is driven from the interface thread. Reading and parsing a pack, the search walk and
 // the file writes run on worker threads and are awaited, so no call stalls a frame; the caches are
@@ -66,13 +66,6 @@ class OfflineDict : public QObject {
     explicit OfflineDict(OfflineDictConfig config, QObject* parent = nullptr);
     ~OfflineDict() override;
 
-    // The program's dictionary, created at first use from the configuration given to
-    // setInstanceConfig, or from the defaults.
-    static OfflineDict& instance();
-    // Takes effect only before the first instance() (the program calls it with its --data-dir and
-    // --service); false when the instance already exists.
-    static bool setInstanceConfig(OfflineDictConfig config);
-
     [[nodiscard]] const PackCatalogue& packCatalogue() const { return m_catalogue; }
     // Raised by one on every change of pack state or download progress.
     [[nodiscard]] int changes() const { return m_changes; }
@@ -85,6 +78,14 @@ class OfflineDict : public QObject {
     [[nodiscard]] bool unreadable(const QString& id) const { return m_unreadable.contains(id); }
     // Where the pack of a catalogue id lies (whether or not it is installed).
     [[nodiscard]] std::optional<QString> packPath(const QString& id);
+
+    // What the program offered of the packs in this run: the ones turned down (not offered again
+    // until the next start) and the ones whose offer is on screen (not offered twice at once).
+    struct Offers {
+        QSet<QString> declined;
+        QSet<QString> open;
+    };
+    [[nodiscard]] Offers& offers() { return m_offers; }
 
     // Copies the built-in "pt" pack once per release, or not at all after the user removed it.
     // Never fails; failures are logged and the next start tries again.
@@ -147,6 +148,7 @@ class OfflineDict : public QObject {
     QSet<QString> m_installed;
     QSet<QString> m_unreadable;
     bool m_scanned = false;
+    Offers m_offers;
 
     std::map<QString, RowsPtr> m_rowCache;
     ExamplesPtr m_exampleRows;

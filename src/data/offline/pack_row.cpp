@@ -55,21 +55,21 @@ bool senseHas(View sense, View w, bool prefixRule) {
 
 } // namespace
 
-_Row _Row::fromJson(const QJsonObject& object) {
+PackRow PackRow::fromJson(const QJsonObject& object) {
     QString error;
     const std::optional<DictRow> row = DictRow::fromJson(object, &error);
     if (!row) throw PackError(0, error);
     return fromRow(*row);
 }
 
-_Row _Row::fromRow(const DictRow& source) {
+PackRow PackRow::fromRow(const DictRow& source) {
     // "t" and "e" read as empty when absent; nothing asks whether they were there.
     const std::array<const OptText, kFieldCount - 2> fields{source.t,  source.p,  source.g, source.e,
                                                             source.ru, source.pt, source.d};
     const QString& e = source.e;
     const OptText& ru = source.ru;
 
-    _Row row;
+    PackRow row;
     row.m_rank = source.r;
     // fold never makes or removes ";", so "e" has as many senses as it has semicolons plus one.
     row.m_enSenses = quint32(e.count(u';')) + 1;
@@ -93,7 +93,7 @@ _Row _Row::fromRow(const DictRow& source) {
     return row;
 }
 
-QStringList _Row::senses() const {
+QStringList PackRow::senses() const {
     QStringList out;
     const QString line = QString::fromUtf8(ftr().data(), qsizetype(ftr().size()));
     for (const QString& piece : line.split(u';'))
@@ -101,12 +101,12 @@ QStringList _Row::senses() const {
     return out;
 }
 
-int _Row::sensePos(const QString& w) const {
+int PackRow::sensePos(const QString& w) const {
     const QByteArray bytes = w.toUtf8();
     return sensePos(View(bytes.constData(), size_t(bytes.size())), w.size() >= 4 && hasCyrillic(w));
 }
 
-int _Row::sensePos(std::string_view w, bool prefixRule) const {
+int PackRow::sensePos(std::string_view w, bool prefixRule) const {
     const View line = ftr();
     size_t start = 0;
     for (quint32 i = 0;; ++i) {
@@ -118,7 +118,7 @@ int _Row::sensePos(std::string_view w, bool prefixRule) const {
     }
 }
 
-LexHit _Row::toHit() const {
+LexHit PackRow::toHit() const {
     const QString english = e();
     const OptText gloss = d();
     return {t(), english.isEmpty() ? gloss.value_or(QString()) : english, ru(), pt() ? pt() : gloss, p(),
@@ -129,7 +129,7 @@ RowTable rowsFromJson(const QJsonArray& array) {
     RowTable rows;
     rows.reserve(size_t(array.size()));
     for (const QJsonValue& element : array)
-        if (element.isObject()) rows.push_back(_Row::fromJson(element.toObject()));
+        if (element.isObject()) rows.push_back(PackRow::fromJson(element.toObject()));
     return rows;
 }
 

@@ -17,12 +17,12 @@
 
 namespace lg {
 
-class _Row {
+class PackRow {
   public:
     // Every key is optional; a value of another JSON type than the row's (null aside) throws
     // PackError, which fails the conversion of the whole pack.
-    [[nodiscard]] static _Row fromJson(const QJsonObject& object);
-    [[nodiscard]] static _Row fromRow(const DictRow& row);
+    [[nodiscard]] static PackRow fromJson(const QJsonObject& object);
+    [[nodiscard]] static PackRow fromRow(const DictRow& row);
 
     [[nodiscard]] QString t() const { return text(kT); }
     [[nodiscard]] OptText p() const { return optional(kP); }
@@ -73,7 +73,7 @@ class _Row {
     quint16 m_present = 0; // bit per field: the key was there (absent and empty differ for p, g, ru, pt, d)
 };
 
-using RowTable = std::vector<_Row>;
+using RowTable = std::vector<PackRow>;
 using RowsPtr = std::shared_ptr<const RowTable>;
 
 // The rows of a dictionary pack: every object element of the array, in file order; elements of

@@ -22,10 +22,10 @@ struct SenseWord {
     explicit SenseWord(const QString& w) : bytes(w.toUtf8()), prefixRule(w.size() >= 4 && hasCyrillic(w)) {}
     QByteArray bytes;
     bool prefixRule;
-    [[nodiscard]] int posIn(const _Row& row) const { return row.sensePos(v(bytes), prefixRule); }
+    [[nodiscard]] int posIn(const PackRow& row) const { return row.sensePos(v(bytes), prefixRule); }
 };
 
-qint64 weight(int tier, const _Row& row, const SenseWord& s, const SenseWord& q) {
+qint64 weight(int tier, const PackRow& row, const SenseWord& s, const SenseWord& q) {
     // A whole-meaning match that is not the row's first sense is a weaker translation of the word.
     if ((tier == 1 || tier == 2) && s.posIn(row) != 0 && q.posIn(row) != 0) return qint64(row.r()) * 4;
     return row.r();
@@ -60,7 +60,7 @@ bool SearchQuery::isWholeMeaning(View ftr) const {
     return ftr.ends_with(v(m_commaQ)) || ftr.ends_with(v(m_semiQ));
 }
 
-int SearchQuery::tier(const _Row& row) const {
+int SearchQuery::tier(const PackRow& row) const {
     const View ft = row.ft();
     const View ftr = row.ftr();
     // Most rows hold the query nowhere: two substring tests settle them.

@@ -26,7 +26,7 @@ class SearchQuery {
 
     [[nodiscard]] const QString& text() const { return m_text; }
     // The tier of a row: 0..6, or 9 when the row does not hold the query at all.
-    [[nodiscard]] int tier(const _Row& row) const;
+    [[nodiscard]] int tier(const PackRow& row) const;
 
   private:
     [[nodiscard]] bool isWholeMeaning(std::string_view ftr) const;

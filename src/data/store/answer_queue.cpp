@@ -300,7 +300,7 @@ QCoro::Task<AnswerQueue::Submitted> AnswerQueue::answer(QString cardId, int grad
 
     const TokenRead read = co_await m_tokens.readToken();
     if (!read.token && !read.unknown)
-        throw ApiException(401, t(u"Not paired — send /link to the bot"_s)); // no account to give it to
+        throw m_api.notPaired(); // no account to give it to
     // While the keychain cannot be read the answer waits without its link; the flush that reads the
     // token gives it the link (nothing can be paired meanwhile).
     PendingAnswer given{cardId, grade, exercise, isoLocalTime(answeredAt),

@@ -21,6 +21,8 @@ public:
     [[nodiscard]] const Settings& settings() const;
     // The directory the settings live in; other per-user choices (the theme) are kept beside them.
     [[nodiscard]] Storage& storage() const { return m_storage; }
+    // Where the current record lives and its changes are announced.
+    [[nodiscard]] Notifiers& notifiers() const { return m_notifiers; }
 
     static constexpr auto kFile = "lg_settings.json";
 

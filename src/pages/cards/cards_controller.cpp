@@ -2,6 +2,7 @@
 
 #include "data/api/api_exception.h"
 #include "data/detach.h"
+#include "data/l10n.h"
 #include "data/notifiers.h"
 #include "services/app_services.h"
 
@@ -29,8 +30,34 @@ CardsController::CardsController(AppServices& services, std::optional<quint32> s
     : QObject(parent), m_services(services), m_random(seedOrRandom(seed)) {
     m_state.course = m_services.settings().settings().primaryCourse();
     connect(&m_services.notifiers(), &Notifiers::pairedChanged, this, &CardsController::_onPairing);
-    // Courses and the quiz switch are read from the settings when drawn.
+    // Courses, the study set, the quiz switch and the language are read from the settings when drawn.
     connect(&m_services.notifiers(), &Notifiers::settingsChanged, this, &CardsController::changed);
+    connect(&m_services.notifiers(), &Notifiers::deckChanged, this, &CardsController::onDeck);
+}
+
+QStringList CardsController::courses() const {
+    return m_services.settings().settings().courses;
+}
+
+std::optional<QString> CardsController::studySet() const {
+    return m_services.settings().settings().studySet;
+}
+
+const L10n& CardsController::l10n() const {
+    return m_services.l10n();
+}
+
+void CardsController::play() {
+    if (const std::optional<QString> url = audioUrl()) detach(m_services.audio().playAudio(*url), "play");
+}
+
+void CardsController::onDeck() {
+    if (m_state.loading || !m_state.card || m_state.revealed || m_state.options.size() > 1) return;
+    for (const DeckStore::CourseDeck& cached : m_services.decks().deckCache()) {
+        if (cached.course != m_state.course) continue;
+        m_state.options = buildOptions(*m_state.card, m_state.kind, cached.cards, m_random);
+        if (m_state.options.size() > 1) emit changed();
+    }
 }
 
 bool CardsController::usesQuiz() const {
@@ -100,6 +127,9 @@ QCoro::Task<> CardsController::_load() {
         next.isNew = false;
     }
 
+    // The options come from the local deck, read from its file when it is not in memory yet (read
+    // before the state changes: a first read is announced on the deck notifier).
+    const QList<DeckCard> deck = next.card ? services.decks().loadCachedDeck(course) : QList<DeckCard>();
     m_state.loading = false;
     m_state.offline = offline;
     // The token is there and the service did not refuse it: also with nothing due, the page is
@@ -108,13 +138,10 @@ QCoro::Task<> CardsController::_load() {
     m_state.card = next.card;
     m_state.isNew = next.card && next.isNew;
     if (next.card) {
-        m_state.kind = _pickKind(*next.card, m_state.isNew, m_random);
-        QList<DeckCard> deck;
-        for (const DeckStore::CourseDeck& cached : services.decks().deckCache())
-            if (cached.course == course) deck = cached.cards;
-        m_state.options = _buildOptions(*next.card, deck, m_random);
+        m_state.kind = pickKind(*next.card, m_state.isNew, m_random);
+        m_state.options = buildOptions(*next.card, m_state.kind, deck, m_random);
     } else {
-        m_state.kind = _Kind::recognise;
+        m_state.kind = ExerciseKind::recognise;
         m_state.options.clear();
     }
     emit changed();
@@ -168,7 +195,7 @@ QCoro::Task<> CardsController::grade(Grade grade) {
 
 QCoro::Task<> CardsController::pickOption(DeckCard option) {
     if (!m_state.card || m_state.revealed) co_return;
-    const Grade grade = option.id == m_state.card->id ? Grade::good : Grade::again;
+    const Grade grade = isRightOption(m_state.kind, option, *m_state.card) ? Grade::good : Grade::again;
     co_await _answer(grade, std::move(option));
 }
 

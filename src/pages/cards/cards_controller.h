@@ -1,7 +1,8 @@
 #pragma once
 // The Cards page's state and operations: which card is on screen, how it is asked, answering it
 // through the answer queue, the course and study set it comes from, and the one-time offer of a
-// starting level. It never touches a widget; the page redraws on changed().
+// starting level. It is the page's only way to the services and never touches a widget; the page
+// updates its widgets on changed(), which also follows the settings (language, courses, quiz).
 
 #include "core/wire/deck_card.h"
 #include "pages/cards/exercise.h"
@@ -18,6 +19,7 @@
 namespace lg {
 
 class AppServices;
+class L10n;
 
 class CardsController : public QObject {
     Q_OBJECT
@@ -28,7 +30,7 @@ class CardsController : public QObject {
         bool offline = false;       // the card came from the local deck, or the last answer was queued
         std::optional<DeckCard> card;
         bool isNew = false;         // the service says the user has never seen the card
-        _Kind kind = _Kind::recognise;
+        ExerciseKind kind = ExerciseKind::recognise;
         QList<DeckCard> options;    // multiple choice, the card included
         std::optional<DeckCard> chosen; // the option picked in multiple choice
         bool revealed = false;
@@ -51,6 +53,10 @@ class CardsController : public QObject {
     [[nodiscard]] bool usesQuiz() const;
     // The recording of the card on screen, when it has one.
     [[nodiscard]] std::optional<QString> audioUrl() const;
+    // The courses of the settings, and the study set the cards come from (none: all sets).
+    [[nodiscard]] QStringList courses() const;
+    [[nodiscard]] std::optional<QString> studySet() const;
+    [[nodiscard]] const L10n& l10n() const;
 
     // First load, then the level offer.
     QCoro::Task<> initState();
@@ -62,10 +68,13 @@ class CardsController : public QObject {
     QCoro::Task<> _answer(Grade grade, std::optional<DeckCard> chosen = std::nullopt);
     // A grade button of a revealed card; a second press for the same card does nothing.
     QCoro::Task<> grade(Grade grade);
-    // An option tile: right is "good", anything else "again"; ignored once revealed.
+    // An option tile: one that says what the card says is "good", anything else "again"; ignored
+    // once revealed.
     QCoro::Task<> pickOption(DeckCard option);
     // "Show answer".
     void reveal();
+    // Plays the recording of the card on screen.
+    void play();
     // Another course for this page only; the settings keep theirs.
     QCoro::Task<> pickCourse(QString code);
     // Pull to refresh: the decks from the service, then the next card.
@@ -91,6 +100,8 @@ class CardsController : public QObject {
 
   private:
     void markLevelAsked();
+    // The course's cached deck came (or changed) while a card waits without options: it gets them.
+    void onDeck();
 
     AppServices& m_services;
     State m_state;

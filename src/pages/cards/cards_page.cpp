@@ -3,13 +3,13 @@
 #include "core/study/study_sets.h"
 #include "data/detach.h"
 #include "data/l10n.h"
-#include "data/notifiers.h"
 #include "pages/cards/cards_widgets.h"
 #include "pages/cards/study_set_sheet.h"
 #include "pages/page_host.h"
-#include "services/app_services.h"
+#include "ui/buttons.h"
 #include "ui/flag_rule.h"
 #include "ui/level_sheet.h"
+#include "ui/look.h"
 #include "ui/page_title.h"
 #include "ui/pair_prompt.h"
 #include "ui/palette.h"
@@ -18,18 +18,24 @@
 #include "ui/scrim_overlay.h"
 #include "ui/spinner.h"
 #include "ui/text_scale.h"
+#include "ui/tone_label.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QTimer>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 
 namespace lg {
 
@@ -52,279 +58,202 @@ inline constexpr IconGlyph kSpeaker{0xe050};
 inline constexpr IconGlyph kBook{0xe865};
 } // namespace glyph
 
-QColor gradeColour(Grade grade) {
+Tone gradeTone(Grade grade) {
     switch (grade) {
-    case Grade::again: return kRed();
-    case Grade::hard: return kMuted();
-    case Grade::good: return kAccent();
-    case Grade::easy: return kAccent2();
+    case Grade::again: return Tone::red;
+    case Grade::hard: return Tone::muted;
+    case Grade::good: return Tone::accent;
+    case Grade::easy: return Tone::accent2;
     }
-    return kText();
+    return Tone::text;
 }
 
-QWidget* column(QVBoxLayout*& layout, int spacing, QWidget* parent = nullptr) {
-    auto* holder = new QWidget(parent);
-    layout = new QVBoxLayout(holder);
+QVBoxLayout* columnOf(QWidget* holder, int spacing) {
+    auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
+    return layout;
+}
+
+// A part of the list with the gap that follows it; hidden together.
+QWidget* withGapBelow(QWidget* part, int gap) {
+    auto* holder = new QWidget;
+    auto* layout = columnOf(holder, 0);
+    layout->setContentsMargins(0, 0, 0, gap);
+    layout->addWidget(part);
     return holder;
 }
 
-QPushButton* primaryButton(const QString& text) {
-    auto* button = new QPushButton(text);
-    button->setProperty("primary", true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-
-// A focused widget inside a sheet or the drawer: the page's keys are not for the page then.
+// A focused widget inside a sheet or the drawer: they are not the page's, and neither is the focus.
 bool overlayHasFocus() {
     for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
         if (qobject_cast<ScrimOverlay*>(w)) return true;
     return false;
 }
 
+bool takesText(const QWidget* widget) {
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget)) return combo->isEditable();
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+           qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
+}
+
 } // namespace
 
 CardsPage::CardsPage(AppServices& services, PageHost& host, QWidget* parent, std::optional<quint32> seed)
-    : QWidget(parent), m_services(services), m_host(host),
-      m_controller(new CardsController(services, seed, this)) {
+    : QWidget(parent), m_host(host), m_controller(new CardsController(services, seed, this)) {
     setObjectName(u"cardsPage"_s);
     setFocusPolicy(Qt::StrongFocus);
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
+    // The chooser opens over this page with the run's services, when the controller asks for it.
+    m_levelPicker = [page = QPointer<QWidget>(this), &services] { return pickStartLevel(page.data(), services); };
 
-    const auto key = [this](const QKeySequence& sequence, auto action) {
-        auto* shortcut = new QShortcut(sequence, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, action);
-    };
-    for (int i = 0; i < 4; ++i)
-        key(QKeySequence(Qt::Key_1 + i), [this, i] { onDigit(i); });
-    key(QKeySequence(Qt::Key_Space), [this] { onSpace(); });
-    key(QKeySequence(Qt::Key_Return), [this] { onEnter(); });
-    key(QKeySequence(Qt::Key_Enter), [this] { onEnter(); });
-    key(QKeySequence(Qt::Key_F5), [this] { detach(m_controller->refresh(), "cards refresh"); });
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
 
-    connect(m_controller, &CardsController::changed, this, &CardsPage::rebuild);
-    connect(&notifiers(), &Notifiers::themeChanged, this, &CardsPage::rebuild);
-    rebuild();
-    detach(m_controller->initState(), "cards start");
+    m_pairPrompt = new PairPrompt(services, this);
+    column->addWidget(m_pairPrompt, 1);
+
+    m_spinner = new Spinner(32, this);
+    m_spinner->setObjectName(u"cardsSpinner"_s);
+    column->addWidget(m_spinner, 1, Qt::AlignCenter);
+
+    m_list = new QScrollArea(this);
+    m_list->setObjectName(u"cardsList"_s);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setWidgetResizable(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* inner = new QWidget;
+    inner->setObjectName(u"cardsListContent"_s);
+    auto* list = columnOf(inner, 0);
+    list->setContentsMargins(16, 8, 16, 16);
+    list->addWidget(withGapBelow(buildHeader(services), 14));
+    m_levelOffer = withGapBelow(buildLevelOffer(), 12);
+    list->addWidget(m_levelOffer);
+    list->addWidget(withGapBelow(buildLane(), 14));
+    m_allDone = buildAllDone();
+    list->addWidget(m_allDone);
+    m_prompt = withGapBelow(buildPrompt(), 14);
+    list->addWidget(m_prompt);
+    m_answers = withGapBelow(buildAnswers(), 14);
+    list->addWidget(m_answers);
+    m_result = buildResult();
+    list->addWidget(m_result);
+    list->addStretch(1);
+    m_list->setWidget(inner);
+    column->addWidget(m_list, 1);
+
+    m_nextBar = buildNextBar();
+    column->addWidget(m_nextBar);
+
+    // The digits, Space and Enter go through keyPressEvent, after the focused widget; F5 is no
+    // widget's key.
+    auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    refresh->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(refresh, &QShortcut::activated, this, [this] { detach(m_controller->refresh(), "cards refresh"); });
+
+    connect(m_controller, &CardsController::changed, this, &CardsPage::render);
+    render();
 }
 
 CardsPage::~CardsPage() = default;
 
-void CardsPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    // The page's keys answer while the focus is inside it.
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus || (focus != this && !isAncestorOf(focus) && focus->window() == window() && !overlayHasFocus()))
-        setFocus(Qt::OtherFocusReason);
+void CardsPage::start() {
+    detach(m_controller->initState(), "cards start");
 }
 
-void CardsPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    const bool narrow = width() < kNarrowWidth;
-    if (narrow == m_narrow) return;
-    m_narrow = narrow;
-    rebuild();
+QString CardsPage::t(const QString& english) const {
+    return m_controller->l10n().t(english);
 }
 
-void CardsPage::rebuild() {
-    const CardsController::State& s = m_controller->state();
-    QWidget* focus = QApplication::focusWidget();
-    const bool hadFocus = focus && (focus == this || isAncestorOf(focus)) && !overlayHasFocus();
+// ---- building, once
 
-    // Keep the reading position while the same card is redrawn (revealing, grading).
-    int scrollTo = 0;
-    static const char* kScrollProperty = "cardId";
-    if (m_content) {
-        if (auto* list = m_content->findChild<QScrollArea*>(u"cardsList"_s))
-            if (s.card && list->property(kScrollProperty).toString() == s.card->id)
-                scrollTo = list->verticalScrollBar()->value();
-        // The old content may hold the button whose click led here: it goes once the click is done.
-        m_content->hide();
-        m_column->removeWidget(m_content);
-        m_content->deleteLater();
-    }
+QWidget* CardsPage::buildHeader(AppServices& services) {
+    m_level = new QToolButton;
+    m_level->setObjectName(u"cardsLevel"_s);
+    m_level->setCursor(Qt::PointingHandCursor);
+    m_level->setAutoRaise(true);
+    m_level->setIconSize(QSize(18, 18));
+    followLook(m_level, [this] {
+        m_level->setFont(uiFont(12.5, QFont::Medium));
+        m_level->setIcon(QIcon(iconPixmap(glyph::kStairs, 18, kAccent(), true, devicePixelRatioF())));
+        m_level->setStyleSheet(u"QToolButton { color: %1; border: none; background: transparent;"
+                               " border-radius: 8px; padding: 4px 6px; }"
+                               "QToolButton:hover, QToolButton:focus { background: %2; }"_s
+                                   .arg(cssColour(kText()), cssColour(withAlpha(kMuted(), 0.14))));
+    });
+    connect(m_level, &QToolButton::clicked, this,
+            [this] { detach(m_controller->pickLevel(m_levelPicker, false), "level"); });
 
-    if (!s.paired) {
-        if (!m_pairPrompt) {
-            m_pairPrompt = new PairPrompt(m_services, this);
-            m_column->addWidget(m_pairPrompt);
-        }
-        m_pairPrompt->show();
-        if (hadFocus) setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (m_pairPrompt) m_pairPrompt->hide();
+    m_add = iconButton(glyph::kAdd, 22, Tone::text, QString());
+    m_add->setObjectName(u"cardsAdd"_s);
+    connect(m_add, &QToolButton::clicked, this, [this] { detach(openNewCard(), "new card"); });
 
-    auto* content = new QWidget(this);
-    m_content = content;
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    if (s.loading) {
-        auto* spinner = new Spinner(32, content);
-        spinner->setObjectName(u"cardsSpinner"_s);
-        layout->addStretch(1);
-        layout->addWidget(spinner, 0, Qt::AlignHCenter);
-        layout->addStretch(1);
-    } else {
-        auto* list = new QScrollArea(content);
-        list->setObjectName(u"cardsList"_s);
-        list->setFrameShape(QFrame::NoFrame);
-        list->setWidgetResizable(true);
-        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setWidget(buildList());
-        if (s.card) list->setProperty(kScrollProperty, s.card->id);
-        layout->addWidget(list, 1);
-        if (s.revealed && s.card) layout->addWidget(_nextBar());
-        if (scrollTo > 0) {
-            QPointer<QScrollArea> guard(list);
-            QTimer::singleShot(0, list, [guard, scrollTo] {
-                if (guard) guard->verticalScrollBar()->setValue(scrollTo);
-            });
-        }
-    }
-    m_column->addWidget(content);
-    // At once, not at the next turn of the event loop, so the new drawing never lags the state.
-    content->show();
-    if (hadFocus) setFocus(Qt::OtherFocusReason);
-}
+    m_refresh = iconButton(glyph::kRefresh, 20, Tone::muted, QString());
+    m_refresh->setObjectName(u"cardsRefresh"_s);
+    connect(m_refresh, &QToolButton::clicked, this, [this] { detach(m_controller->refresh(), "cards refresh"); });
 
-QWidget* CardsPage::buildList() {
-    const CardsController::State& s = m_controller->state();
-    auto* inner = new QWidget;
-    inner->setObjectName(u"cardsListContent"_s);
-    auto* list = new QVBoxLayout(inner);
-    list->setContentsMargins(16, 8, 16, 16);
-    list->setSpacing(0);
-    list->addWidget(_header());
-    list->addSpacing(14);
-    if (s.showLevelOffer) {
-        list->addWidget(_levelOffer());
-        list->addSpacing(12);
-    }
-    list->addWidget(_lane());
-    list->addSpacing(14);
-    if (!s.card) {
-        list->addWidget(_allDone());
-    } else {
-        list->addWidget(_prompt());
-        list->addSpacing(14);
-        if (QWidget* answers = m_controller->usesQuiz() ? _quiz() : _flip()) {
-            list->addWidget(answers);
-            list->addSpacing(14);
-        }
-        if (s.revealed) list->addWidget(_result());
-    }
-    list->addStretch(1);
-    return inner;
-}
+    m_status = new QWidget;
+    auto* status = new QHBoxLayout(m_status);
+    status->setContentsMargins(0, 0, 0, 0);
+    status->setSpacing(8);
+    m_newBadge = new ToneLabel({}, 11, Tone::accent2, QFont::DemiBold);
+    m_newBadge->setObjectName(u"cardsNewBadge"_s);
+    m_newBadge->setWordWrap(false);
+    followLook(m_newBadge, [this] {
+        m_newBadge->setStyleSheet(u"background: %1; border-radius: 7px; padding: 2px 7px;"_s.arg(
+            cssColour(withAlpha(kAccent2(), 0.15))));
+    });
+    status->addWidget(m_newBadge, 0, Qt::AlignVCenter);
+    m_offline = new QLabel;
+    m_offline->setObjectName(u"cardsOffline"_s);
+    m_offline->setFixedSize(22, 22);
+    followLook(m_offline, [this] {
+        m_offline->setPixmap(iconPixmap(glyph::kCloudOff, 20, kMuted(), true, devicePixelRatioF()));
+    });
+    status->addWidget(m_offline, 0, Qt::AlignVCenter);
+    m_courses = new QWidget;
+    auto* courses = new QHBoxLayout(m_courses);
+    courses->setContentsMargins(0, 0, 0, 0);
+    courses->setSpacing(4);
+    status->addWidget(m_courses, 0, Qt::AlignVCenter);
 
-QWidget* CardsPage::_header() {
-    const CardsController::State& s = m_controller->state();
-    const Settings& settings = m_services.settings().settings();
-    QList<QWidget*> actions;
-
-    auto* level = new QToolButton;
-    level->setObjectName(u"cardsLevel"_s);
-    level->setToolButtonStyle(m_narrow ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
-    level->setText(t(u"Level"_s));
-    level->setToolTip(t(u"Level"_s));
-    level->setFont(uiFont(12.5, QFont::Medium));
-    level->setIconSize(QSize(18, 18));
-    level->setIcon(QIcon(iconPixmap(glyph::kStairs, 18, kAccent(), true, devicePixelRatioF())));
-    level->setCursor(Qt::PointingHandCursor);
-    level->setAutoRaise(true);
-    level->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent;"
-                                        " border-radius: 8px; padding: 4px 6px; }"
-                                        "QToolButton:hover, QToolButton:focus { background: %2; }")
-                             .arg(cssColour(kText()), cssColour(withAlpha(kMuted(), 0.14))));
-    connect(level, &QToolButton::clicked, this, [this] { openLevel(false); });
-    actions.append(level);
-
-    QAbstractButton* add = iconButton(glyph::kAdd, 22, kText(), t(u"New card"_s));
-    add->setObjectName(u"cardsAdd"_s);
-    connect(add, &QAbstractButton::clicked, this, [this] { detach(openNewCard(), "new card"); });
-    actions.append(add);
-
-    QAbstractButton* refresh = iconButton(glyph::kRefresh, 20, kMuted(), t(u"Refresh"_s) + u" (F5)"_s);
-    refresh->setObjectName(u"cardsRefresh"_s);
-    connect(refresh, &QAbstractButton::clicked, this, [this] { detach(m_controller->refresh(), "cards refresh"); });
-    actions.append(refresh);
-
-    // On a narrow page the badge, the offline mark and the course chips get a line of their own.
-    QList<QWidget*> status;
-    if (s.isNew && s.card) {
-        auto* badge = new QLabel(t(u"new"_s));
-        badge->setObjectName(u"cardsNewBadge"_s);
-        badge->setFont(uiFont(11, QFont::DemiBold));
-        badge->setStyleSheet(
-            QStringLiteral("color: %1; background: %2; border-radius: 7px; padding: 2px 7px;")
-                .arg(cssColour(kAccent2()), cssColour(withAlpha(kAccent2(), 0.15))));
-        status.append(badge);
-    }
-    if (s.offline) {
-        auto* cloud = new QLabel;
-        cloud->setObjectName(u"cardsOffline"_s);
-        cloud->setPixmap(iconPixmap(glyph::kCloudOff, 20, kMuted(), true, devicePixelRatioF()));
-        cloud->setFixedSize(22, 22);
-        status.append(cloud);
-    }
-    if (settings.courses.size() > 1) {
-        auto* chips = new QWidget;
-        auto* row = new QHBoxLayout(chips);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(4);
-        for (const QString& code : settings.courses) {
-            auto* chip = new PillChip(code.toUpper(), chips);
-            chip->setObjectName(u"courseChip_"_s + code);
-            chip->setChecked(code == s.course);
-            connect(chip, &PillChip::clicked, this, [this, code] { detach(m_controller->pickCourse(code), "course"); });
-            row->addWidget(chip);
-        }
-        status.append(chips);
-    }
-    if (!m_narrow) actions.append(status);
-
-    auto* title = new PageTitle(u"Cards"_s, m_services.settings(), actions);
+    auto* wide = new QWidget;
+    m_wideSlot = new QHBoxLayout(wide);
+    m_wideSlot->setContentsMargins(0, 0, 0, 0);
+    auto* title = new PageTitle(u"Cards"_s, services, {m_level, m_add, m_refresh, wide});
     connect(title, &PageTitle::menuRequested, this, &CardsPage::menuRequested);
-    if (!m_narrow || status.isEmpty()) return title;
 
-    QVBoxLayout* layout = nullptr;
-    QWidget* header = column(layout, 6);
+    auto* header = new QWidget;
+    auto* layout = columnOf(header, 6);
     layout->addWidget(title);
-    auto* line = new QHBoxLayout;
-    line->setContentsMargins(40, 0, 0, 0); // under the title, past the logo
-    line->setSpacing(8);
-    for (QWidget* widget : status) line->addWidget(widget, 0, Qt::AlignVCenter);
-    line->addStretch(1);
-    layout->addLayout(line);
+    m_narrowLine = new QWidget;
+    m_narrowSlot = new QHBoxLayout(m_narrowLine);
+    m_narrowSlot->setContentsMargins(40, 0, 0, 0); // under the title, past the logo
+    m_narrowSlot->addStretch(1);
+    layout->addWidget(m_narrowLine);
+    placeStatus();
     return header;
 }
 
-QWidget* CardsPage::_levelOffer() {
-    QVBoxLayout* layout = nullptr;
-    QWidget* inner = column(layout, 6);
-    layout->addWidget(toneLabel(t(u"Already speak some Portuguese?"_s), 15, kText(), QFont::DemiBold));
-    layout->addWidget(toneLabel(
-        t(u"Start further in and skip the words you already have. You can change this later in Settings."_s), 13,
-        kMuted()));
+QWidget* CardsPage::buildLevelOffer() {
+    auto* inner = new QWidget;
+    auto* layout = columnOf(inner, 6);
+    m_offerTitle = new ToneLabel({}, 15, Tone::text, QFont::DemiBold);
+    layout->addWidget(m_offerTitle);
+    m_offerText = new ToneLabel({}, 13, Tone::muted);
+    layout->addWidget(m_offerText);
     layout->addSpacing(6);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    QPushButton* choose = primaryButton(t(u"Choose my level"_s));
-    choose->setObjectName(u"levelChoose"_s);
-    connect(choose, &QPushButton::clicked, this, [this] { openLevel(true); });
-    QPushButton* scratch = textButton(t(u"Start from scratch"_s), kMuted());
-    scratch->setObjectName(u"levelScratch"_s);
-    connect(scratch, &QPushButton::clicked, m_controller, &CardsController::startFromScratch);
-    row->addWidget(choose);
-    row->addWidget(scratch);
+    m_offerChoose = primaryButton({});
+    m_offerChoose->setObjectName(u"levelChoose"_s);
+    connect(m_offerChoose, &QPushButton::clicked, this,
+            [this] { detach(m_controller->pickLevel(m_levelPicker, true), "level"); });
+    m_offerScratch = textButton({}, Tone::muted);
+    m_offerScratch->setObjectName(u"levelScratch"_s);
+    connect(m_offerScratch, &QPushButton::clicked, m_controller, &CardsController::startFromScratch);
+    row->addWidget(m_offerChoose);
+    row->addWidget(m_offerScratch);
     row->addStretch(1);
     layout->addLayout(row);
     auto* panel = new Panel(inner, 16);
@@ -332,36 +261,31 @@ QWidget* CardsPage::_levelOffer() {
     return panel;
 }
 
-QWidget* CardsPage::_setChip() {
-    const std::optional<QString>& set = m_services.settings().settings().studySet;
-    const QString caption = !set ? t(u"All sets"_s) : *set == kMineSet ? t(u"My words"_s) : *set;
-    auto* chip = new StripChip(glyph::kLayers, caption, withAlpha(kAccent(), set ? 0.28 : 0.16), glyph::kExpandMore);
-    chip->setObjectName(u"setChip"_s);
-    connect(chip, &StripChip::clicked, this, &CardsPage::_pickSet);
-    return chip;
-}
-
-QWidget* CardsPage::_lane() {
+QWidget* CardsPage::buildLane() {
     auto* strip = new QWidget;
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(_setChip());
+    m_setChip = PillChip::strip(glyph::kLayers, {}, glyph::kExpandMore);
+    m_setChip->setObjectName(u"setChip"_s);
+    connect(m_setChip, &PillChip::clicked, this, &CardsPage::_pickSet);
+    row->addWidget(m_setChip);
     struct Lane {
         IconGlyph icon;
-        const char* caption;
+        const char16_t* caption;
         const char* route;
     };
-    const Lane lanes[] = {{glyph::kNews, "News", routes::kNews},
-                          {glyph::kSentences, "Sentences", routes::kSentences},
-                          {glyph::kPhrasebook, "Phrasebook", routes::kPhrasebook},
-                          {glyph::kReader, "Reader", routes::kReader}};
+    const Lane lanes[] = {{glyph::kNews, u"News", routes::kNews},
+                          {glyph::kSentences, u"Sentences", routes::kSentences},
+                          {glyph::kPhrasebook, u"Phrasebook", routes::kPhrasebook},
+                          {glyph::kReader, u"Reader", routes::kReader}};
     for (const Lane& lane : lanes) {
-        auto* chip = new StripChip(lane.icon, t(QString::fromLatin1(lane.caption)));
+        PillChip* chip = PillChip::strip(lane.icon, {});
         const QString route = QString::fromLatin1(lane.route);
         chip->setObjectName(u"lane_"_s + route);
-        connect(chip, &StripChip::clicked, this, [this, route] { detach(m_host.openRoute(route), "route"); });
+        connect(chip, &PillChip::clicked, this, [this, route] { detach(m_host.openRoute(route), "route"); });
         row->addWidget(chip);
+        m_lanes.append({chip, QString::fromUtf16(lane.caption)});
     }
     row->addStretch(1);
 
@@ -378,166 +302,351 @@ QWidget* CardsPage::_lane() {
     return scroller;
 }
 
-QWidget* CardsPage::_allDone() {
-    QVBoxLayout* layout = nullptr;
-    QWidget* inner = column(layout, 8);
-    layout->addWidget(toneLabel(u"🌿"_s, 34, kText(), QFont::Normal, Qt::AlignHCenter));
-    layout->addWidget(toneLabel(t(u"Nothing due right now"_s), 18, kText(), QFont::DemiBold, Qt::AlignHCenter));
-    layout->addWidget(toneLabel(
-        t(u"Come back later, or browse the dictionary. Resting between reviews is how spacing works."_s), 13,
-        kMuted(), QFont::Normal, Qt::AlignHCenter));
+QWidget* CardsPage::buildAllDone() {
+    auto* inner = new QWidget;
+    auto* layout = columnOf(inner, 8);
+    auto* leaf = new ToneLabel(u"🌿"_s, 34, Tone::text);
+    leaf->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(leaf);
+    m_allDoneTitle = new ToneLabel({}, 18, Tone::text, QFont::DemiBold);
+    m_allDoneTitle->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(m_allDoneTitle);
+    m_allDoneText = new ToneLabel({}, 13, Tone::muted);
+    m_allDoneText->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(m_allDoneText);
     auto* panel = new Panel(inner, 24);
     panel->setObjectName(u"allDone"_s);
     return panel;
 }
 
-QWidget* CardsPage::_prompt() {
-    const CardsController::State& s = m_controller->state();
-    const DeckCard& card = *s.card;
-    QVBoxLayout* layout = nullptr;
-    QWidget* inner = column(layout, 0);
+QWidget* CardsPage::buildPrompt() {
+    auto* inner = new QWidget;
+    auto* layout = columnOf(inner, 0);
     layout->addWidget(new FlagRule(34, 3), 0, Qt::AlignHCenter);
     layout->addSpacing(12);
-
-    QLabel* caption = toneLabel(t(kindCaption(s.kind)), 12, kMuted(), QFont::Medium, Qt::AlignHCenter);
-    QFont captionFont = caption->font();
-    captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
-    caption->setFont(captionFont);
-    caption->setObjectName(u"promptCaption"_s);
-    layout->addWidget(caption);
+    m_caption = new ToneLabel({}, 12, Tone::muted, QFont::Medium);
+    m_caption->setObjectName(u"promptCaption"_s);
+    m_caption->setAlignment(Qt::AlignHCenter);
+    m_caption->setLetterSpacing(0.4);
+    layout->addWidget(m_caption);
     layout->addSpacing(10);
-
-    const bool hidden = s.kind == _Kind::listen && !s.revealed;
-    const QString shown = hidden ? u"🔊"_s : s.kind == _Kind::recall ? card.trans : card.term;
-    QLabel* text = toneLabel(shown, hidden ? 40 : 30, kText(), QFont::Bold, Qt::AlignHCenter);
-    text->setObjectName(u"promptText"_s);
-    layout->addWidget(text);
-
-    if (card.pos && s.kind != _Kind::listen) {
-        QStringList parts{*card.pos};
-        if (card.gender) parts.append(*card.gender);
-        layout->addSpacing(6);
-        layout->addWidget(toneLabel(parts.join(u" · "_s), 13, kMuted(), QFont::Normal, Qt::AlignHCenter));
-    }
-    if (m_controller->audioUrl()) {
-        auto* listen = new QPushButton(t(u"Listen"_s));
-        listen->setObjectName(u"listenButton"_s);
-        listen->setIcon(QIcon(iconPixmap(glyph::kSpeaker, 18, kAccent(), true, devicePixelRatioF())));
-        styleOutlined(listen, kAccent());
-        connect(listen, &QPushButton::clicked, this, &CardsPage::play);
-        layout->addSpacing(14);
-        layout->addWidget(listen, 0, Qt::AlignHCenter);
-    }
+    m_promptText = new ToneLabel({}, 30, Tone::text, QFont::Bold);
+    m_promptText->setObjectName(u"promptText"_s);
+    m_promptText->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(m_promptText);
+    m_promptPos = new ToneLabel({}, 13, Tone::muted);
+    m_promptPos->setObjectName(u"promptPos"_s);
+    m_promptPos->setAlignment(Qt::AlignHCenter);
+    m_promptPos->setContentsMargins(0, 6, 0, 0);
+    layout->addWidget(m_promptPos);
+    m_listen = new QPushButton;
+    m_listen->setObjectName(u"listenButton"_s);
+    styleOutlined(m_listen, Tone::accent);
+    followLook(m_listen, [this] {
+        m_listen->setIcon(QIcon(iconPixmap(glyph::kSpeaker, 18, kAccent(), true, devicePixelRatioF())));
+    });
+    connect(m_listen, &QPushButton::clicked, m_controller, &CardsController::play);
+    auto* listenRow = new QWidget;
+    auto* listenLayout = columnOf(listenRow, 0);
+    listenLayout->setContentsMargins(0, 14, 0, 0);
+    listenLayout->addWidget(m_listen, 0, Qt::AlignHCenter);
+    layout->addWidget(listenRow);
     auto* panel = new Panel(inner, 20);
     panel->setObjectName(u"promptPanel"_s);
     return panel;
 }
 
-QWidget* CardsPage::_quiz() {
-    const CardsController::State& s = m_controller->state();
-    QVBoxLayout* layout = nullptr;
-    QWidget* inner = column(layout, 10);
-    inner->setObjectName(u"quiz"_s);
-    for (int i = 0; i < s.options.size(); ++i) {
-        const DeckCard& option = s.options.at(i);
-        const _OptionState state = optionState(option, *s.card, s.revealed, s.chosen);
-        auto* tile = new OptionTile(optionText(s.kind, option), state, s.revealed ? QString() : QString::number(i + 1));
-        tile->setObjectName(u"option_%1"_s.arg(i));
-        tile->setEnabled(!s.revealed);
-        connect(tile, &OptionTile::clicked, this,
-                [this, option] { detach(m_controller->pickOption(option), "cards answer"); });
-        layout->addWidget(tile);
-    }
-    return inner;
-}
+QWidget* CardsPage::buildAnswers() {
+    auto* holder = new QWidget;
+    auto* layout = columnOf(holder, 0);
 
-QWidget* CardsPage::_flip() {
-    const CardsController::State& s = m_controller->state();
-    if (!s.revealed) {
-        QPushButton* show = primaryButton(t(u"Show answer"_s));
-        show->setObjectName(u"showAnswer"_s);
-        show->setMinimumHeight(52);
-        addKeyHint(show, t(u"Space"_s), kBg());
-        connect(show, &QPushButton::clicked, m_controller, &CardsController::reveal);
-        return show;
+    m_quiz = new QWidget;
+    m_quiz->setObjectName(u"quiz"_s);
+    auto* tiles = columnOf(m_quiz, 10);
+    for (int i = 0; i < 1 + kWrongOptions; ++i) {
+        auto* tile = new OptionTile;
+        tile->setObjectName(u"option_%1"_s.arg(i));
+        connect(tile, &OptionTile::clicked, this, [this, i] {
+            const CardsController::State& s = m_controller->state();
+            if (i < s.options.size()) detach(m_controller->pickOption(s.options.at(i)), "cards answer");
+        });
+        tiles->addWidget(tile);
+        m_tiles.append(tile);
     }
-    if (s.chosen || s.graded) return nullptr;
-    auto* row = new QWidget;
-    row->setObjectName(u"grades"_s);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->addWidget(m_quiz);
+
+    m_showAnswer = primaryButton({});
+    m_showAnswer->setObjectName(u"showAnswer"_s);
+    m_showAnswer->setMinimumHeight(52);
+    m_showAnswerKey = addKeyHint(m_showAnswer, {}, Tone::onAccent);
+    connect(m_showAnswer, &QPushButton::clicked, m_controller, &CardsController::reveal);
+    layout->addWidget(m_showAnswer);
+
+    m_grades = new QWidget;
+    m_grades->setObjectName(u"grades"_s);
+    auto* row = new QHBoxLayout(m_grades);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
     int number = 1;
     for (const Grade grade : kGrades) {
+        // The grade words are the same in every interface language.
         auto* button = new QPushButton(gradeLabel(grade));
         button->setObjectName(u"grade_"_s + gradeLabel(grade).toLower());
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        styleOutlined(button, gradeColour(grade), 30);
-        addKeyHint(button, QString::number(number++), gradeColour(grade));
-        connect(button, &QPushButton::clicked, this, [this, grade] { detach(m_controller->grade(grade), "cards answer"); });
-        layout->addWidget(button, 1);
+        styleOutlined(button, gradeTone(grade), 30);
+        addKeyHint(button, QString::number(number++), gradeTone(grade));
+        connect(button, &QPushButton::clicked, this,
+                [this, grade] { detach(m_controller->grade(grade), "cards answer"); });
+        row->addWidget(button, 1);
     }
-    return row;
+    layout->addWidget(m_grades);
+    return holder;
 }
 
-QWidget* CardsPage::_result() {
-    const DeckCard& card = *m_controller->state().card;
-    QVBoxLayout* layout = nullptr;
-    QWidget* inner = column(layout, 6);
+QWidget* CardsPage::buildResult() {
+    auto* inner = new QWidget;
+    auto* layout = columnOf(inner, 6);
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
-    QLabel* term = toneLabel(card.term, 20, kText(), QFont::Bold);
-    term->setObjectName(u"resultTerm"_s);
-    top->addWidget(term, 1);
-    if (m_controller->audioUrl()) {
-        QAbstractButton* speaker = iconButton(glyph::kSpeaker, 20, kAccent(), t(u"Listen"_s));
-        speaker->setObjectName(u"resultListen"_s);
-        connect(speaker, &QAbstractButton::clicked, this, &CardsPage::play);
-        top->addWidget(speaker, 0, Qt::AlignVCenter);
-    }
+    m_resultTerm = new ToneLabel({}, 20, Tone::text, QFont::Bold);
+    m_resultTerm->setObjectName(u"resultTerm"_s);
+    top->addWidget(m_resultTerm, 1);
+    m_resultListen = iconButton(glyph::kSpeaker, 20, Tone::accent, QString());
+    m_resultListen->setObjectName(u"resultListen"_s);
+    connect(m_resultListen, &QToolButton::clicked, m_controller, &CardsController::play);
+    top->addWidget(m_resultListen, 0, Qt::AlignVCenter);
     layout->addLayout(top);
-    QLabel* trans = toneLabel(card.trans, 16, kAccent(), QFont::Medium);
-    trans->setObjectName(u"resultTrans"_s);
-    layout->addWidget(trans);
-    if (card.note) layout->addWidget(toneLabel(*card.note, 13, kMuted()));
-    if (card.exT) {
-        QLabel* example = toneLabel(*card.exT, 13, kMuted());
-        QFont italic = example->font();
-        italic.setItalic(true);
-        example->setFont(italic);
-        layout->addSpacing(4);
-        layout->addWidget(example);
-        if (card.exTrans) layout->addWidget(toneLabel(*card.exTrans, 13, kMuted()));
-    }
-    auto* panel = new Panel(inner, 16, kPanel2());
+    m_resultTrans = new ToneLabel({}, 16, Tone::accent, QFont::Medium);
+    m_resultTrans->setObjectName(u"resultTrans"_s);
+    layout->addWidget(m_resultTrans);
+    m_resultNote = new ToneLabel({}, 13, Tone::muted);
+    m_resultNote->setObjectName(u"resultNote"_s);
+    layout->addWidget(m_resultNote);
+    m_resultExample = new ToneLabel({}, 13, Tone::muted);
+    m_resultExample->setObjectName(u"resultExample"_s);
+    m_resultExample->setItalic(true);
+    m_resultExample->setContentsMargins(0, 4, 0, 0);
+    layout->addWidget(m_resultExample);
+    m_resultExampleTrans = new ToneLabel({}, 13, Tone::muted);
+    m_resultExampleTrans->setObjectName(u"resultExampleTrans"_s);
+    layout->addWidget(m_resultExampleTrans);
+    auto* panel = new Panel(inner, 16, Panel::Fill::panel2);
     panel->setObjectName(u"resultPanel"_s);
     return panel;
 }
 
-QWidget* CardsPage::_nextBar() {
-    const DeckCard& card = *m_controller->state().card;
-    auto* bar = new QWidget;
+QWidget* CardsPage::buildNextBar() {
+    auto* bar = new QWidget(this);
     bar->setObjectName(u"nextBar"_s);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 8, 16, 12);
     row->setSpacing(10);
-    if (card.entry) {
-        auto* more = new QPushButton(t(u"More"_s));
-        more->setObjectName(u"moreButton"_s);
-        more->setCursor(Qt::PointingHandCursor);
-        more->setIcon(QIcon(iconPixmap(glyph::kBook, 18, kText(), true, devicePixelRatioF())));
-        more->setMinimumHeight(44);
-        const DeckCard shown = card;
-        connect(more, &QPushButton::clicked, this, [this, shown] { m_host.showEntrySheet(shown); });
-        row->addWidget(more, 1);
-    }
-    QPushButton* next = primaryButton(t(u"Next"_s));
-    next->setObjectName(u"nextButton"_s);
-    next->setMinimumHeight(44);
-    addKeyHint(next, u"↵"_s, kBg());
-    connect(next, &QPushButton::clicked, this, &CardsPage::next);
-    row->addWidget(next, 2);
+    m_more = new QPushButton;
+    m_more->setObjectName(u"moreButton"_s);
+    m_more->setCursor(Qt::PointingHandCursor);
+    m_more->setMinimumHeight(44);
+    followLook(m_more, [this] {
+        m_more->setIcon(QIcon(iconPixmap(glyph::kBook, 18, kText(), true, devicePixelRatioF())));
+    });
+    connect(m_more, &QPushButton::clicked, this, [this] {
+        if (const auto& card = m_controller->state().card) m_host.showEntrySheet(*card);
+    });
+    row->addWidget(m_more, 1);
+    m_next = primaryButton({});
+    m_next->setObjectName(u"nextButton"_s);
+    m_next->setMinimumHeight(44);
+    addKeyHint(m_next, u"↵"_s, Tone::onAccent);
+    connect(m_next, &QPushButton::clicked, this, &CardsPage::next);
+    row->addWidget(m_next, 2);
     return bar;
+}
+
+// ---- drawing the state, in place
+
+void CardsPage::render() {
+    const CardsController::State& s = m_controller->state();
+    // A focused control that goes away below must give the focus back to the page, not to the
+    // next control in line: a key meant for the page would press a grade button otherwise.
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    const bool focusInside = focus && focus != this && isAncestorOf(focus);
+
+    m_pairPrompt->setVisible(!s.paired);
+    m_spinner->setVisible(s.paired && s.loading);
+    m_list->setVisible(s.paired && !s.loading);
+    renderHeader();
+    renderCard();
+    m_nextBar->setVisible(s.paired && !s.loading && s.revealed && s.card.has_value());
+
+    if (focusInside && (!focus || !focus->isVisibleTo(this) || !focus->isEnabled())) setFocus(Qt::OtherFocusReason);
+}
+
+void CardsPage::renderHeader() {
+    const CardsController::State& s = m_controller->state();
+    m_level->setText(t(u"Level"_s));
+    m_level->setToolTip(t(u"Level"_s));
+    setButtonTip(m_add, t(u"New card"_s));
+    setButtonTip(m_refresh, t(u"Refresh"_s) + u" (F5)"_s);
+
+    m_newBadge->setText(t(u"new"_s));
+    m_newBadge->setVisible(s.isNew && s.card);
+    m_offline->setVisible(s.offline);
+    // One chip per course of the settings, kept from one drawing to the next.
+    const QStringList courses = m_controller->courses();
+    while (m_courseChips.size() < courses.size()) {
+        auto* chip = new PillChip({}, m_courses);
+        connect(chip, &PillChip::clicked, this, [this, chip] {
+            detach(m_controller->pickCourse(chip->property("course").toString()), "course");
+        });
+        m_courses->layout()->addWidget(chip);
+        m_courseChips.append(chip);
+    }
+    for (int i = 0; i < m_courseChips.size(); ++i) {
+        PillChip* chip = m_courseChips[i];
+        const bool used = i < courses.size();
+        chip->setVisible(used);
+        if (!used) continue;
+        chip->setProperty("course", courses[i]);
+        chip->setObjectName(u"courseChip_"_s + courses[i]);
+        chip->setText(courses[i].toUpper());
+        chip->setAccessibleName(courses[i].toUpper());
+        chip->setChecked(courses[i] == s.course);
+    }
+    m_courses->setVisible(courses.size() > 1);
+    const bool anyStatus = !m_newBadge->isHidden() || !m_offline->isHidden() || !m_courses->isHidden();
+    m_status->setVisible(anyStatus);
+    m_narrowLine->setVisible(m_narrow && anyStatus);
+
+    m_levelOffer->setVisible(s.showLevelOffer);
+    m_offerTitle->setText(t(u"Already speak some Portuguese?"_s));
+    m_offerText->setText(
+        t(u"Start further in and skip the words you already have. You can change this later in Settings."_s));
+    m_offerChoose->setText(t(u"Choose my level"_s));
+    m_offerScratch->setText(t(u"Start from scratch"_s));
+
+    const std::optional<QString> set = m_controller->studySet();
+    m_setChip->setText(!set ? t(u"All sets"_s) : *set == kMineSet ? t(u"My words"_s) : *set);
+    m_setChip->setTint(set ? 0.28 : 0.16);
+    m_setChip->updateGeometry();
+    for (const auto& [chip, caption] : m_lanes) {
+        chip->setText(t(caption));
+        chip->updateGeometry();
+    }
+}
+
+void CardsPage::renderCard() {
+    const CardsController::State& s = m_controller->state();
+    m_allDoneTitle->setText(t(u"Nothing due right now"_s));
+    m_allDoneText->setText(
+        t(u"Come back later, or browse the dictionary. Resting between reviews is how spacing works."_s));
+    m_allDone->setVisible(!s.card);
+    m_prompt->setVisible(s.card.has_value());
+    m_answers->setVisible(s.card.has_value());
+    m_result->setVisible(s.card && s.revealed);
+    m_showAnswer->setText(t(u"Show answer"_s));
+    m_showAnswerKey->setText(t(u"Space"_s));
+    m_next->setText(t(u"Next"_s));
+    m_more->setText(t(u"More"_s));
+    m_listen->setText(t(u"Listen"_s));
+    setButtonTip(m_resultListen, t(u"Listen"_s));
+    if (!s.card) return;
+
+    const DeckCard& card = *s.card;
+    if (card.id != m_shownCard) {
+        // A new card starts at the top; the same card keeps the reading position.
+        m_shownCard = card.id;
+        m_list->verticalScrollBar()->setValue(0);
+    }
+    const bool hasAudio = m_controller->audioUrl().has_value();
+
+    m_caption->setText(t(kindCaption(s.kind)));
+    const bool hidden = s.kind == ExerciseKind::listen && !s.revealed;
+    m_promptText->setText(hidden ? u"🔊"_s : promptText(s.kind, card));
+    m_promptText->setTextSize(hidden ? 40 : 30, QFont::Bold);
+    QStringList pos;
+    if (card.pos) pos.append(*card.pos);
+    if (card.pos && card.gender) pos.append(*card.gender);
+    m_promptPos->setText(pos.join(u" · "_s));
+    m_promptPos->setVisible(card.pos && s.kind != ExerciseKind::listen);
+    m_listen->parentWidget()->setVisible(hasAudio);
+
+    const bool quiz = m_controller->usesQuiz();
+    m_quiz->setVisible(quiz);
+    for (int i = 0; i < m_tiles.size(); ++i) {
+        OptionTile* tile = m_tiles[i];
+        const bool used = quiz && i < s.options.size();
+        tile->setVisible(used);
+        if (!used) continue;
+        const DeckCard& option = s.options.at(i);
+        tile->setOption(optionText(s.kind, option), optionState(s.kind, option, card, s.revealed, s.chosen),
+                        s.revealed ? QString() : QString::number(i + 1));
+        tile->setEnabled(!s.revealed);
+    }
+    m_showAnswer->setVisible(!quiz && !s.revealed);
+    m_grades->setVisible(!quiz && s.revealed && !s.graded && !s.chosen);
+    m_answers->setVisible(quiz || !s.revealed || !m_grades->isHidden());
+
+    m_resultTerm->setText(card.term);
+    m_resultListen->setVisible(hasAudio);
+    m_resultTrans->setText(card.trans);
+    m_resultNote->setText(card.note.value_or(QString()));
+    m_resultNote->setVisible(card.note.has_value());
+    m_resultExample->setText(card.exT.value_or(QString()));
+    m_resultExample->setVisible(card.exT.has_value());
+    m_resultExampleTrans->setText(card.exTrans.value_or(QString()));
+    m_resultExampleTrans->setVisible(card.exT && card.exTrans);
+    m_more->setVisible(card.entry.has_value());
+}
+
+void CardsPage::placeStatus() {
+    QHBoxLayout* target = m_narrow ? m_narrowSlot : m_wideSlot;
+    m_wideSlot->removeWidget(m_status);
+    m_narrowSlot->removeWidget(m_status);
+    target->insertWidget(0, m_status, 0, Qt::AlignVCenter);
+    m_level->setToolButtonStyle(m_narrow ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+}
+
+// ---- events and actions
+
+void CardsPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The page's keys answer while the focus is inside it.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || (focus != this && !isAncestorOf(focus) && focus->window() == window() && !overlayHasFocus()))
+        setFocus(Qt::OtherFocusReason);
+}
+
+void CardsPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const bool narrow = width() < kNarrowWidth;
+    if (narrow == m_narrow) return;
+    m_narrow = narrow;
+    placeStatus();
+    renderHeader();
+}
+
+void CardsPage::keyPressEvent(QKeyEvent* event) {
+    // A key arrives here only when the focused widget let it through. A text field keeps its keys,
+    // and Enter on a focused button presses that button, as Space already does.
+    QWidget* focus = QApplication::focusWidget();
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (focus && focus != this && isAncestorOf(focus)) {
+        if (takesText(focus)) return QWidget::keyPressEvent(event);
+        if (auto* button = qobject_cast<QAbstractButton*>(focus); button && enter) {
+            button->click();
+            return;
+        }
+    }
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || event->isAutoRepeat())
+        return QWidget::keyPressEvent(event);
+    if (event->key() >= Qt::Key_1 && event->key() <= Qt::Key_4) {
+        onDigit(event->key() - Qt::Key_1);
+    } else if (event->key() == Qt::Key_Space) {
+        onSpace();
+    } else if (enter) {
+        onEnter();
+    } else {
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void CardsPage::_pickSet() {
@@ -546,12 +655,11 @@ void CardsPage::_pickSet() {
         detach(m_controller->applyStudySet(std::move(set)), "study set");
     };
     actions.seeList = [this] { detach(m_host.openRoute(QString::fromLatin1(routes::kMyWords)), "route"); };
-    openStudySetSheet(this, m_controller->state().course,
-                      m_services.settings().settings().studySet.value_or(QString()), std::move(actions));
+    openStudySetSheet(this, m_controller->l10n(), m_controller->state().course,
+                      m_controller->studySet().value_or(QString()), std::move(actions));
 }
 
 void CardsPage::onDigit(int index) {
-    if (overlayHasFocus()) return;
     const CardsController::State& s = m_controller->state();
     if (!s.paired || s.loading || !s.card) return;
     if (m_controller->usesQuiz()) {
@@ -563,31 +671,17 @@ void CardsPage::onDigit(int index) {
 }
 
 void CardsPage::onSpace() {
-    if (overlayHasFocus()) return;
     const CardsController::State& s = m_controller->state();
     if (s.paired && !s.loading && s.card && !m_controller->usesQuiz()) m_controller->reveal();
 }
 
 void CardsPage::onEnter() {
-    if (overlayHasFocus()) return;
     const CardsController::State& s = m_controller->state();
     if (s.paired && !s.loading && s.card && s.revealed) next();
 }
 
 void CardsPage::next() {
     detach(m_controller->_load(), "card load");
-}
-
-void CardsPage::play() {
-    if (const std::optional<QString> url = m_controller->audioUrl()) detach(m_services.audio().playAudio(*url), "play");
-}
-
-void CardsPage::openLevel(bool fromOffer) {
-    QPointer<QWidget> page(this);
-    AppServices& services = m_services;
-    // The chooser is handed the page so it can tell when the page is gone.
-    detach(m_controller->pickLevel([page, &services] { return pickStartLevel(page.data(), services); }, fromOffer),
-           "level");
 }
 
 QCoro::Task<> CardsPage::openNewCard() {

@@ -1,35 +1,27 @@
 #pragma once
-// The small pieces the Cards page draws with: toned labels, the option tile, the pills of the
-// strip, the rows of the study-set sheet and the keyboard hints on buttons. They paint with the
-// palette when drawn; the page rebuilds them after a theme switch.
+// The Cards page's own piece: the multiple-choice tile. The labels, pills, rows and buttons it
+// shares with other pages are in src/ui.
 
 #include "pages/cards/exercise.h"
-#include "ui/icons.h"
 
 #include <QAbstractButton>
-#include <QColor>
-#include <QFont>
-#include <QLabel>
-#include <QScrollArea>
-#include <optional>
 
-class QPushButton;
+class QLabel;
 
 namespace lg {
 
-// A label in one colour at a size; wraps unless told otherwise.
-QLabel* toneLabel(const QString& text, double size, const QColor& colour, QFont::Weight weight = QFont::Normal,
-                  Qt::Alignment align = Qt::AlignLeft);
+class ToneLabel;
 
-// A small key caption at the right edge of a button ("1", "Space").
-void addKeyHint(QAbstractButton* button, const QString& key, const QColor& colour);
-
-// A full-width multiple-choice answer with its outcome colours.
+// A full-width multiple-choice answer with its outcome colours. The page keeps four and changes
+// them in place from card to card.
 class OptionTile : public QAbstractButton {
     Q_OBJECT
   public:
-    OptionTile(const QString& text, _OptionState state, const QString& key, QWidget* parent = nullptr);
-    [[nodiscard]] _OptionState state() const { return m_state; }
+    explicit OptionTile(QWidget* parent = nullptr);
+
+    // The option's text (shown as typed), its state and its key caption (empty: none).
+    void setOption(const QString& text, OptionState state, const QString& key);
+    [[nodiscard]] OptionState state() const { return m_state; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -37,61 +29,13 @@ class OptionTile : public QAbstractButton {
     void leaveEvent(QEvent* event) override;
 
   private:
-    _OptionState m_state;
+    void restyle();
+
+    OptionState m_state = OptionState::idle;
     bool m_hover = false;
+    ToneLabel* m_key;
+    ToneLabel* m_text;
+    QLabel* m_icon;
 };
-
-// A pill of the strip: an icon, a caption and an optional trailing icon; outlined, or filled
-// with a tint.
-class StripChip : public QAbstractButton {
-    Q_OBJECT
-  public:
-    StripChip(IconGlyph icon, const QString& text, std::optional<QColor> fill = std::nullopt,
-              std::optional<IconGlyph> trailing = std::nullopt, QWidget* parent = nullptr);
-    [[nodiscard]] QSize sizeHint() const override;
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-
-  private:
-    IconGlyph m_icon;
-    std::optional<QColor> m_fill;
-    std::optional<IconGlyph> m_trailing;
-};
-
-// One choice of a sheet: a title, an optional subtitle and an optional widget at the right.
-class SheetRow : public QAbstractButton {
-    Q_OBJECT
-  public:
-    SheetRow(const QString& title, const QString& subtitle, QWidget* trailing = nullptr, bool compact = false,
-             QWidget* parent = nullptr);
-    [[nodiscard]] QString title() const { return text(); }
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
-  private:
-    bool m_hover = false;
-};
-
-// A scroll area as tall as its content wants, so a sheet grows with it and scrolls only when
-// the window is too short.
-class FitScroll : public QScrollArea {
-    Q_OBJECT
-  public:
-    using QScrollArea::QScrollArea;
-    [[nodiscard]] QSize sizeHint() const override;
-};
-
-// A round icon button without a frame.
-QAbstractButton* iconButton(IconGlyph icon, int size, const QColor& colour, const QString& tip);
-
-// A frameless button in one colour, tinted when hovered.
-QPushButton* textButton(const QString& text, const QColor& colour);
-
-// A button with a tinted outline and text in one colour.
-void styleOutlined(QPushButton* button, const QColor& colour, int minHeight = 0);
 
 } // namespace lg

@@ -1,5 +1,7 @@
 #include "pages/cards/exercise.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace lg {
@@ -16,32 +18,44 @@ QString gradeLabel(Grade grade) {
     return {};
 }
 
-QString exerciseCode(_Kind kind) {
+QString exerciseCode(ExerciseKind kind) {
     switch (kind) {
-    case _Kind::recognise: return u"app_term_trans"_s;
-    case _Kind::recall: return u"app_trans_term"_s;
-    case _Kind::listen: return u"app_listen"_s;
+    case ExerciseKind::recognise: return u"app_term_trans"_s;
+    case ExerciseKind::recall: return u"app_trans_term"_s;
+    case ExerciseKind::listen: return u"app_listen"_s;
     }
     return {};
 }
 
-QString kindCaption(_Kind kind) {
+QString kindCaption(ExerciseKind kind) {
     switch (kind) {
-    case _Kind::recognise: return u"What does it mean?"_s;
-    case _Kind::recall: return u"How do you say it?"_s;
-    case _Kind::listen: return u"Listen and choose the meaning"_s;
+    case ExerciseKind::recognise: return u"What does it mean?"_s;
+    case ExerciseKind::recall: return u"How do you say it?"_s;
+    case ExerciseKind::listen: return u"Listen and choose the meaning"_s;
     }
     return {};
 }
 
-QString optionText(_Kind kind, const DeckCard& option) {
-    return kind == _Kind::recall ? option.term : option.trans;
+QString optionText(ExerciseKind kind, const DeckCard& option) {
+    return kind == ExerciseKind::recall ? option.term : option.trans;
 }
 
-_Kind _pickKind(const DeckCard& card, bool isNew, QRandomGenerator& random) {
-    if (isNew) return _Kind::recognise;
-    QList<_Kind> candidates{_Kind::recognise, _Kind::recall};
-    if (card.audio) candidates.append(_Kind::listen);
+QString promptText(ExerciseKind kind, const DeckCard& card) {
+    return kind == ExerciseKind::recall ? card.trans : card.term;
+}
+
+QString sameTextKey(const QString& text) {
+    return text.simplified().toCaseFolded();
+}
+
+bool isRightOption(ExerciseKind kind, const DeckCard& option, const DeckCard& card) {
+    return sameTextKey(optionText(kind, option)) == sameTextKey(optionText(kind, card));
+}
+
+ExerciseKind pickKind(const DeckCard& card, bool isNew, QRandomGenerator& random) {
+    if (isNew) return ExerciseKind::recognise;
+    QList<ExerciseKind> candidates{ExerciseKind::recognise, ExerciseKind::recall};
+    if (card.audio) candidates.append(ExerciseKind::listen);
     return candidates.at(static_cast<qsizetype>(random.bounded(static_cast<quint32>(candidates.size()))));
 }
 
@@ -49,17 +63,33 @@ int score(const DeckCard& card, const DeckCard& other) {
     return (other.unit == card.unit ? 2 : 0) + (other.pos == card.pos ? 1 : 0);
 }
 
-QList<DeckCard> _buildOptions(const DeckCard& card, const QList<DeckCard>& deck, QRandomGenerator& random) {
-    // Two cards that translate the same way would make two right answers.
+QList<DeckCard> buildOptions(const DeckCard& card, ExerciseKind kind, const QList<DeckCard>& deck,
+                             QRandomGenerator& random) {
+    const QString shown = sameTextKey(optionText(kind, card));
+    const QString asked = sameTextKey(promptText(kind, card));
     QList<DeckCard> others;
-    for (const DeckCard& other : deck)
-        if (other.id != card.id && other.trans != card.trans) others.append(other);
-    if (others.size() < kWrongOptions) return {card};
+    for (const DeckCard& other : deck) {
+        // The same tile text twice, or a second card that answers the same prompt, would make
+        // two right answers.
+        if (other.id == card.id || sameTextKey(optionText(kind, other)) == shown ||
+            sameTextKey(promptText(kind, other)) == asked)
+            continue;
+        others.append(other);
+    }
 
     // Shuffled first so that the stable sort leaves equal scores in random order.
     std::shuffle(others.begin(), others.end(), random);
     std::stable_sort(others.begin(), others.end(),
                      [&card](const DeckCard& a, const DeckCard& b) { return score(card, a) > score(card, b); });
+    // One card per tile text: the closest of those that share it (a random one among equals).
+    QSet<QString> texts;
+    others.removeIf([kind, &texts](const DeckCard& other) {
+        const QString key = sameTextKey(optionText(kind, other));
+        if (texts.contains(key)) return true;
+        texts.insert(key);
+        return false;
+    });
+    if (others.size() < kWrongOptions) return {card};
     others.resize(std::min<qsizetype>(others.size(), kClosestPool));
     std::shuffle(others.begin(), others.end(), random);
 
@@ -69,12 +99,12 @@ QList<DeckCard> _buildOptions(const DeckCard& card, const QList<DeckCard>& deck,
     return options;
 }
 
-_OptionState optionState(const DeckCard& option, const DeckCard& card, bool revealed,
-                         const std::optional<DeckCard>& chosen) {
-    if (!revealed) return _OptionState::idle;
-    if (option.id == card.id) return _OptionState::right;
-    if (chosen && chosen->id == option.id) return _OptionState::wrong;
-    return _OptionState::dim;
+OptionState optionState(ExerciseKind kind, const DeckCard& option, const DeckCard& card, bool revealed,
+                        const std::optional<DeckCard>& chosen) {
+    if (!revealed) return OptionState::idle;
+    if (isRightOption(kind, option, card)) return OptionState::right;
+    if (chosen && chosen->id == option.id) return OptionState::wrong;
+    return OptionState::dim;
 }
 
 } // namespace lg

@@ -20,21 +20,28 @@ inline constexpr Grade kGrades[] = {Grade::again, Grade::hard, Grade::good, Grad
 // The button label; the same in every interface language, so never looked up.
 [[nodiscard]] QString gradeLabel(Grade grade);
 
-enum class _Kind {
+enum class ExerciseKind {
     recognise, // the term is shown, its meaning is asked
     recall,    // the meaning is shown, the term is asked
     listen,    // the recording is played, its meaning is asked
 };
 
 // The code sent with every answer.
-[[nodiscard]] QString exerciseCode(_Kind kind);
+[[nodiscard]] QString exerciseCode(ExerciseKind kind);
 // The caption over the prompt, untranslated (callers pass it through t()).
-[[nodiscard]] QString kindCaption(_Kind kind);
+[[nodiscard]] QString kindCaption(ExerciseKind kind);
 // What an option tile shows for this kind: the term when recalling, else the meaning.
-[[nodiscard]] QString optionText(_Kind kind, const DeckCard& option);
+[[nodiscard]] QString optionText(ExerciseKind kind, const DeckCard& option);
+// What the prompt asks with: the meaning when recalling, else the term (shown or heard).
+[[nodiscard]] QString promptText(ExerciseKind kind, const DeckCard& card);
+// Two texts a reader would take for the same: letter case and runs of spaces do not count.
+[[nodiscard]] QString sameTextKey(const QString& text);
+// An option is right when its tile says what the asked card's tile says: the check follows what
+// is on screen, whichever card the text came from.
+[[nodiscard]] bool isRightOption(ExerciseKind kind, const DeckCard& option, const DeckCard& card);
 
 // New cards are always recognised first; listening needs a recording.
-[[nodiscard]] _Kind _pickKind(const DeckCard& card, bool isNew, QRandomGenerator& random);
+[[nodiscard]] ExerciseKind pickKind(const DeckCard& card, bool isNew, QRandomGenerator& random);
 
 // How close another card is to the asked one: 2 for the same unit, plus 1 for the same part of
 // speech (two absent values are the same).
@@ -43,16 +50,17 @@ enum class _Kind {
 inline constexpr int kWrongOptions = 3;
 inline constexpr int kClosestPool = 8;
 
-// The card and three wrong options from the deck, shuffled; the card alone when the deck has
-// fewer than three cards with another id and another meaning.
-[[nodiscard]] QList<DeckCard> _buildOptions(const DeckCard& card, const QList<DeckCard>& deck,
-                                            QRandomGenerator& random);
+// The card and three wrong options from the deck, shuffled; no two tiles show the same text. Left
+// out: cards that show the card's own tile text, and cards asked with the card's prompt text (a
+// second right answer). The card alone when fewer than three other texts remain.
+[[nodiscard]] QList<DeckCard> buildOptions(const DeckCard& card, ExerciseKind kind, const QList<DeckCard>& deck,
+                                           QRandomGenerator& random);
 
-enum class _OptionState { idle, right, wrong, dim };
+enum class OptionState { idle, right, wrong, dim };
 
-// A tile's state: idle until revealed; then the card's own option is right, the picked one (if
+// A tile's state: idle until revealed; then the right option is right, the picked one (if
 // another) wrong, the rest dim.
-[[nodiscard]] _OptionState optionState(const DeckCard& option, const DeckCard& card, bool revealed,
-                                       const std::optional<DeckCard>& chosen);
+[[nodiscard]] OptionState optionState(ExerciseKind kind, const DeckCard& option, const DeckCard& card, bool revealed,
+                                      const std::optional<DeckCard>& chosen);
 
 } // namespace lg

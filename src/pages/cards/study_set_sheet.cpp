@@ -2,9 +2,11 @@
 
 #include "core/study/study_sets.h"
 #include "data/l10n.h"
-#include "pages/cards/cards_widgets.h"
 #include "ui/bottom_sheet.h"
+#include "ui/buttons.h"
+#include "ui/list_row.h"
 #include "ui/palette.h"
+#include "ui/sheet_support.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -28,15 +30,27 @@ QLabel* checkMark(const QWidget* host) {
     return mark;
 }
 
+// One choice of the sheet: a title, an optional subtitle and an optional widget at the right.
+ListRow* setRow(const QString& title, const QString& subtitle, QWidget* trailing, bool compact = false) {
+    auto* row = new ListRow;
+    row->setRowMargins(12, compact ? 7 : 10, 8, compact ? 7 : 10);
+    row->addLine(title, compact ? 14 : 15, Tone::text, compact ? QFont::Normal : QFont::Medium);
+    if (!subtitle.isEmpty()) row->addLine(subtitle, 12, Tone::muted);
+    row->setTrailing(trailing);
+    return row;
+}
+
 } // namespace
 
-void openStudySetSheet(QWidget* host, const QString& course, const QString& current, StudySetSheetActions actions) {
+void openStudySetSheet(QWidget* host, const L10n& l10n, const QString& course, const QString& current,
+                       StudySetSheetActions actions) {
+    const auto t = [&l10n](const QString& english) { return l10n.t(english); };
     auto* content = new QWidget;
     content->setObjectName(u"setSheet"_s);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    layout->addWidget(toneLabel(t(u"Study which set?"_s), 17, kText(), QFont::DemiBold));
+    layout->addWidget(new ToneLabel(t(u"Study which set?"_s), 17, Tone::text, QFont::DemiBold));
 
     auto* body = new QWidget;
     auto* list = new QVBoxLayout(body);
@@ -50,14 +64,14 @@ void openStudySetSheet(QWidget* host, const QString& course, const QString& curr
     scroller->setWidget(body);
     layout->addWidget(scroller, 1);
 
-    auto* all = new SheetRow(t(u"All sets"_s), t(u"The scheduler decides, which is usually right"_s),
-                             current.isEmpty() ? checkMark(host) : nullptr);
+    ListRow* all = setRow(t(u"All sets"_s), t(u"The scheduler decides, which is usually right"_s),
+                          current.isEmpty() ? checkMark(host) : nullptr);
     all->setObjectName(u"setAll"_s);
     list->addWidget(all);
 
-    QPushButton* seeList = textButton(t(u"See the list"_s), kAccent());
+    QPushButton* seeList = textButton(t(u"See the list"_s), Tone::accent);
     seeList->setObjectName(u"setSeeList"_s);
-    auto* mine = new SheetRow(t(u"My words"_s), t(u"Everything you added yourself"_s), seeList);
+    ListRow* mine = setRow(t(u"My words"_s), t(u"Everything you added yourself"_s), seeList);
     mine->setObjectName(u"setMine"_s);
     list->addWidget(mine);
 
@@ -73,10 +87,10 @@ void openStudySetSheet(QWidget* host, const QString& course, const QString& curr
     grid->setSpacing(2);
     const QStringList& sets = studySets(course);
     const int columns = host->window()->width() < 520 ? 2 : 3;
-    QList<QPair<SheetRow*, QString>> rows{{all, QString()}, {mine, kMineSet}};
+    QList<QPair<ListRow*, QString>> rows{{all, QString()}, {mine, kMineSet}};
     for (int i = 0; i < sets.size(); ++i) {
         const QString& name = sets.at(i);
-        auto* row = new SheetRow(name, QString(), name == current ? checkMark(host) : nullptr, true);
+        ListRow* row = setRow(name, QString(), name == current ? checkMark(host) : nullptr, true);
         row->setObjectName(u"set_"_s + name);
         grid->addWidget(row, i / columns, i % columns);
         rows.append({row, name});
@@ -88,7 +102,7 @@ void openStudySetSheet(QWidget* host, const QString& course, const QString& curr
     auto result = std::make_shared<std::optional<QString>>();
     auto toList = std::make_shared<bool>(false);
     for (const auto& [row, value] : rows) {
-        QObject::connect(row, &SheetRow::clicked, sheet, [sheet, result, value = value] {
+        QObject::connect(row, &ListRow::clicked, sheet, [sheet, result, value = value] {
             *result = value;
             sheet->dismiss();
         });

@@ -10,6 +10,8 @@ class QWidget;
 
 namespace lg {
 
+class L10n;
+
 struct StudySetSheetActions {
     // Once the sheet is gone: none when it was dismissed, empty text for all sets, else the set.
     std::function<void(std::optional<QString>)> chosen;
@@ -18,6 +20,7 @@ struct StudySetSheetActions {
 };
 
 // Opens the sheet over `host`'s window. The actions run only while `host` still exists.
-void openStudySetSheet(QWidget* host, const QString& course, const QString& current, StudySetSheetActions actions);
+void openStudySetSheet(QWidget* host, const L10n& l10n, const QString& course, const QString& current,
+                       StudySetSheetActions actions);
 
 } // namespace lg

@@ -48,10 +48,11 @@ QCoro::Task<> MyWordsController::_load() {
 }
 
 QString MyWordsController::_when(const std::optional<QDateTime>& due) const {
-    return _when(due, m_services.clock()());
+    return _when(m_services.l10n(), due, m_services.clock()());
 }
 
-QString MyWordsController::_when(const std::optional<QDateTime>& due, const QDateTime& now) {
+QString MyWordsController::_when(const L10n& l10n, const std::optional<QDateTime>& due, const QDateTime& now) {
+    const auto t = [&l10n](const QString& english) { return l10n.t(english); };
     if (!due) return {};
     // Whole days only, cut toward zero: 36 hours is one day, minus 36 hours is minus one.
     const qint64 days = now.msecsTo(*due) / (24LL * 60 * 60 * 1000);
@@ -63,15 +64,24 @@ QString MyWordsController::_when(const std::optional<QDateTime>& due, const QDat
 }
 
 QString MyWordsController::statusLine(const MineCard& card) const {
-    return statusLine(card, m_services.clock()());
+    return statusLine(m_services.l10n(), card, m_services.clock()());
 }
 
-QString MyWordsController::statusLine(const MineCard& card, const QDateTime& now) {
+QString MyWordsController::statusLine(const L10n& l10n, const MineCard& card, const QDateTime& now) {
+    const auto t = [&l10n](const QString& english) { return l10n.t(english); };
     QString line = card.reps < 1 ? t(u"not answered yet"_s)
                                  : t(u"answered"_s) + u' ' + QString::number(card.reps) + u"×"_s;
-    const QString when = _when(card.due, now);
+    const QString when = _when(l10n, card.due, now);
     if (!when.isEmpty()) line += u" · "_s + when;
     return line;
+}
+
+QString MyWordsController::meaning(const MineCard& card) const {
+    return m_services.l10n().gloss(card.card.trans, card.card.transRu);
+}
+
+const L10n& MyWordsController::l10n() const {
+    return m_services.l10n();
 }
 
 void MyWordsController::speak(const MineCard& card) {

@@ -1,6 +1,7 @@
 #pragma once
 // The user's own cards as the service schedules them: fetched on opening and on refresh, never
-// cached. The page draws the state on changed().
+// cached. The page's only way to the services; the page updates its widgets on changed(), which
+// also follows the settings (the texts are in the interface language).
 
 #include "core/wire/deck_card.h"
 
@@ -15,6 +16,7 @@
 namespace lg {
 
 class AppServices;
+class L10n;
 
 class MyWordsController : public QObject {
     Q_OBJECT
@@ -35,10 +37,14 @@ class MyWordsController : public QObject {
 
     // When the card comes back, from now on the services' clock; empty without a due time.
     [[nodiscard]] QString _when(const std::optional<QDateTime>& due) const;
-    [[nodiscard]] static QString _when(const std::optional<QDateTime>& due, const QDateTime& now);
+    [[nodiscard]] static QString _when(const L10n& l10n, const std::optional<QDateTime>& due, const QDateTime& now);
     // "answered 3× · in 2 weeks", "not answered yet", in the interface language.
     [[nodiscard]] QString statusLine(const MineCard& card) const;
-    [[nodiscard]] static QString statusLine(const MineCard& card, const QDateTime& now);
+    [[nodiscard]] static QString statusLine(const L10n& l10n, const MineCard& card, const QDateTime& now);
+
+    // The meaning shown under the term: Russian for Russian readers when the card has it.
+    [[nodiscard]] QString meaning(const MineCard& card) const;
+    [[nodiscard]] const L10n& l10n() const;
 
     // Says the term in the card's own course; nothing waits for it.
     void speak(const MineCard& card);

@@ -2,21 +2,18 @@
 
 #include "data/detach.h"
 #include "data/l10n.h"
-#include "data/notifiers.h"
 #include "pages/page_host.h"
-#include "services/app_services.h"
+#include "ui/buttons.h"
 #include "ui/elided_label.h"
-#include "ui/icons.h"
-#include "ui/palette.h"
+#include "ui/list_row.h"
+#include "ui/look.h"
 #include "ui/route_frame.h"
 #include "ui/spinner.h"
 #include "ui/text_scale.h"
+#include "ui/tone_label.h"
 
-#include <QAbstractButton>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QToolButton>
@@ -31,220 +28,154 @@ namespace {
 inline constexpr IconGlyph kSpeakerGlyph{0xe050};
 inline constexpr IconGlyph kRefreshGlyph{0xe5d5};
 
-QLabel* label(const QString& text, double size, const QColor& colour, QFont::Weight weight = QFont::Normal) {
-    auto* l = new QLabel(text);
-    l->setFont(uiFont(size, weight));
-    l->setWordWrap(true);
-    l->setStyleSheet(u"color: %1; background: transparent;"_s.arg(colour.name(QColor::HexArgb)));
-    return l;
-}
-
-QToolButton* roundIcon(IconGlyph glyph, int size, const QColor& colour, const QString& tip, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setIconSize(QSize(size, size));
-    button->setIcon(QIcon(iconPixmap(glyph, size, colour, true, parent ? parent->devicePixelRatioF() : 1.0)));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    return button;
-}
-
-// One card of the list: the whole row opens the article; the speaker button answers on its own.
-class MineRow : public QAbstractButton {
-  public:
-    explicit MineRow(QWidget* parent = nullptr) : QAbstractButton(parent) {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setAttribute(Qt::WA_Hover);
-    }
-    [[nodiscard]] QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
-    [[nodiscard]] QSize minimumSizeHint() const override {
-        return layout() ? layout()->minimumSize() : QSize();
-    }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!underMouse() && !hasFocus()) return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(kMuted(), 0.08));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(-4, 1, 4, -1), 8, 8);
-    }
-    bool hasHeightForWidth() const override { return layout() && layout()->hasHeightForWidth(); }
-    int heightForWidth(int width) const override { return layout() ? layout()->totalHeightForWidth(width) : -1; }
-};
-
 } // namespace
 
 MyWordsPage::MyWordsPage(AppServices& services, PageHost& host, QWidget* parent)
-    : QWidget(parent), m_services(services), m_host(host), m_controller(new MyWordsController(services, this)) {
+    : QWidget(parent), m_host(host), m_controller(new MyWordsController(services, this)),
+      m_pool([this](int index) { return makeRow(index); }) {
     setObjectName(u"myWordsPage"_s);
     setFocusPolicy(Qt::StrongFocus);
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
-    m_column->addWidget(_titleRow());
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildTitleBar());
+
+    m_spinner = new Spinner(32, this);
+    m_spinner->setObjectName(u"myWordsSpinner"_s);
+    column->addWidget(m_spinner, 1, Qt::AlignCenter);
+
+    m_error = new ToneLabel({}, 14, Tone::red, QFont::Normal, this);
+    m_error->setObjectName(u"myWordsError"_s);
+    m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_error->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_error->setContentsMargins(24, 24, 24, 24);
+    column->addWidget(m_error, 1);
+
+    m_emptyBox = new QWidget(this);
+    auto* empty = new QVBoxLayout(m_emptyBox);
+    empty->setContentsMargins(28, 28, 28, 28);
+    m_empty = new TextBlock({}, 14, Tone::muted, 150, m_emptyBox);
+    m_empty->setObjectName(u"myWordsEmpty"_s);
+    empty->addWidget(m_empty);
+    empty->addStretch(1);
+    column->addWidget(m_emptyBox, 1);
+
+    m_list = new QScrollArea(this);
+    m_list->setObjectName(u"myWordsList"_s);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setWidgetResizable(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* inner = new QWidget;
+    m_rows = new QVBoxLayout(inner);
+    m_rows->setContentsMargins(16, 8, 16, 24);
+    m_rows->setSpacing(0);
+    m_rows->addStretch(1);
+    m_list->setWidget(inner);
+    column->addWidget(m_list, 1);
 
     auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
     refresh->setContext(Qt::WidgetWithChildrenShortcut);
     connect(refresh, &QShortcut::activated, this, [this] { detach(m_controller->_load(), "my words refresh"); });
 
-    connect(m_controller, &MyWordsController::changed, this, &MyWordsPage::rebuild);
-    connect(&notifiers(), &Notifiers::themeChanged, this, &MyWordsPage::rebuild);
-    rebuild();
+    connect(m_controller, &MyWordsController::changed, this, &MyWordsPage::render);
+    render();
     detach(m_controller->initState(), "my words load");
 }
 
-QWidget* MyWordsPage::_titleRow() {
+QWidget* MyWordsPage::buildTitleBar() {
     auto* bar = new QWidget(this);
     bar->setObjectName(u"myWordsTitleBar"_s);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 8, 12, 4);
     row->setSpacing(6);
-    row->addWidget(makeBackButton(bar), 0, Qt::AlignVCenter);
+    row->addWidget(makeBackButton(m_controller->l10n(), bar), 0, Qt::AlignVCenter);
 
-    auto* title = new ElidedLabel(bar);
-    title->setObjectName(u"myWordsTitle"_s);
-    title->setTextFont(uiFont(20, QFont::Bold));
-    row->addWidget(title, 1, Qt::AlignVCenter);
+    m_title = new ElidedLabel(bar);
+    m_title->setObjectName(u"myWordsTitle"_s);
+    followLook(m_title, [this] { m_title->setTextFont(uiFont(20, QFont::Bold)); });
+    row->addWidget(m_title, 1, Qt::AlignVCenter);
 
-    auto* count = new QLabel(bar);
-    count->setObjectName(u"myWordsCount"_s);
-    count->setFont(uiFont(13));
-    row->addWidget(count, 0, Qt::AlignVCenter);
+    m_count = new ToneLabel({}, 13, Tone::muted, QFont::Normal, bar);
+    m_count->setObjectName(u"myWordsCount"_s);
+    m_count->setWordWrap(false);
+    row->addWidget(m_count, 0, Qt::AlignVCenter);
 
-    auto* refresh = new QToolButton(bar);
-    refresh->setObjectName(u"myWordsRefresh"_s);
-    refresh->setAutoRaise(true);
-    refresh->setCursor(Qt::PointingHandCursor);
-    refresh->setIconSize(QSize(20, 20));
-    connect(refresh, &QToolButton::clicked, this, [this] { detach(m_controller->_load(), "my words refresh"); });
-    row->addWidget(refresh, 0, Qt::AlignVCenter);
-
-    // The bar outlives rebuilds; it follows the language, the theme and the count.
-    const auto update = [this, title, count, refresh] {
-        const MyWordsController::State& s = m_controller->state();
-        title->setText(t(u"My words"_s));
-        const bool shown = !s.loading && !s.error;
-        count->setText(shown ? QString::number(s.cards.size()) : QString());
-        count->setStyleSheet(u"color: %1;"_s.arg(kMuted().name()));
-        refresh->setIcon(QIcon(iconPixmap(kRefreshGlyph, 20, kMuted(), true, devicePixelRatioF())));
-        refresh->setToolTip(t(u"Refresh"_s) + u" (F5)"_s);
-        refresh->setEnabled(!s.loading);
-    };
-    connect(m_controller, &MyWordsController::changed, bar, update);
-    connect(&notifiers(), &Notifiers::themeChanged, bar, update);
-    update();
+    m_refresh = iconButton(kRefreshGlyph, 20, Tone::muted, QString(), bar);
+    m_refresh->setObjectName(u"myWordsRefresh"_s);
+    connect(m_refresh, &QToolButton::clicked, this, [this] { detach(m_controller->_load(), "my words refresh"); });
+    row->addWidget(m_refresh, 0, Qt::AlignVCenter);
     return bar;
 }
 
-void MyWordsPage::rebuild() {
-    if (m_content) {
-        // The old list may hold the button whose click led here.
-        m_content->hide();
-        m_column->removeWidget(m_content);
-        m_content->deleteLater();
-    }
-    QWidget* body = _body();
-    m_content = body;
-    m_column->addWidget(body, 1);
-    body->show();
-}
-
-QWidget* MyWordsPage::_body() {
-    const MyWordsController::State& s = m_controller->state();
-    auto* holder = new QWidget(this);
-    auto* layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-
-    if (s.loading) {
-        auto* spinner = new Spinner(32, holder);
-        spinner->setObjectName(u"myWordsSpinner"_s);
-        layout->addStretch(1);
-        layout->addWidget(spinner, 0, Qt::AlignHCenter);
-        layout->addStretch(1);
-        return holder;
-    }
-    if (s.error) {
-        layout->setContentsMargins(24, 24, 24, 24);
-        QLabel* error = label(*s.error, 14, kRed());
-        error->setObjectName(u"myWordsError"_s);
-        error->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        layout->addWidget(error);
-        layout->addStretch(1);
-        return holder;
-    }
-    if (s.cards.isEmpty()) {
-        layout->setContentsMargins(28, 28, 28, 28);
-        QLabel* empty = label(t(u"Nothing here yet. Add a word from its dictionary article, paste a text into the "
-                                u"reader, or use + on the cards screen."_s),
-                              14, kMuted());
-        empty->setObjectName(u"myWordsEmpty"_s);
-        // Line height 1.5.
-        empty->setText(u"<p style=\"line-height:150%\">"_s + empty->text().toHtmlEscaped() + u"</p>"_s);
-        empty->setTextFormat(Qt::RichText);
-        layout->addWidget(empty);
-        layout->addStretch(1);
-        return holder;
-    }
-
-    auto* list = new QScrollArea(holder);
-    list->setObjectName(u"myWordsList"_s);
-    list->setFrameShape(QFrame::NoFrame);
-    list->setWidgetResizable(true);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* inner = new QWidget;
-    auto* rows = new QVBoxLayout(inner);
-    rows->setContentsMargins(16, 8, 16, 24);
-    rows->setSpacing(0);
-    for (qsizetype i = 0; i < s.cards.size(); ++i) {
-        if (i > 0) {
-            auto* divider = new QFrame(inner);
-            divider->setProperty("divider", true);
-            divider->setFixedHeight(1);
-            rows->addWidget(divider);
-        }
-        rows->addWidget(_row(s.cards[i]));
-    }
-    rows->addStretch(1);
-    list->setWidget(inner);
-    layout->addWidget(list, 1);
-    return holder;
-}
-
-QWidget* MyWordsPage::_row(const MineCard& card) {
-    auto* row = new MineRow;
-    row->setObjectName(u"mineRow_"_s + card.card.id);
-    row->setAccessibleName(card.card.term);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 10, 0, 10);
-    line->setSpacing(8);
-
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel* term = label(card.card.term, 15.5, kText(), QFont::DemiBold);
-    term->setObjectName(u"mineTerm"_s);
-    texts->addWidget(term);
-    const QString meaning = gloss(card.card.trans, card.card.transRu);
-    if (!meaning.isEmpty()) texts->addWidget(label(meaning, 13.5, kMuted()));
-    QLabel* status = label(m_controller->statusLine(card), 11.5, kMuted());
-    status->setObjectName(u"mineStatus"_s);
-    texts->addWidget(status);
-    // Clicks on the texts belong to the row.
-    for (int i = 0; i < texts->count(); ++i)
-        if (QWidget* w = texts->itemAt(i)->widget()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
-    line->addLayout(texts, 1);
-
-    QToolButton* speaker = roundIcon(kSpeakerGlyph, 22, kAccent(), t(u"Listen"_s), row);
-    speaker->setObjectName(u"mineSpeak"_s);
-    line->addWidget(speaker, 0, Qt::AlignVCenter);
-
-    const MineCard copy = card;
-    connect(speaker, &QToolButton::clicked, this, [this, copy] { m_controller->speak(copy); });
-    connect(row, &QAbstractButton::clicked, this, [this, copy] { m_host.showEntrySheet(copy.card); });
+MyWordsPage::Row MyWordsPage::makeRow(int at) {
+    Row row;
+    row.widget = new QWidget(m_list->widget());
+    auto* lines = new QVBoxLayout(row.widget);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(0);
+    row.divider = new QFrame(row.widget);
+    row.divider->setProperty("divider", true);
+    row.divider->setFixedHeight(1);
+    lines->addWidget(row.divider);
+    row.row = new ListRow(ListRow::Frame::hover, row.widget);
+    lines->addWidget(row.row);
+    row.row->setRowMargins(4, 10, 0, 10);
+    row.term = row.row->addLine({}, 15.5, Tone::text, QFont::DemiBold);
+    row.term->setObjectName(u"mineTerm"_s);
+    row.meaning = row.row->addLine({}, 13.5, Tone::muted);
+    row.meaning->setObjectName(u"mineMeaning"_s);
+    row.status = row.row->addLine({}, 11.5, Tone::muted);
+    row.status->setObjectName(u"mineStatus"_s);
+    row.speaker = iconButton(kSpeakerGlyph, 22, Tone::accent, QString());
+    row.speaker->setObjectName(u"mineSpeak"_s);
+    row.row->setTrailing(row.speaker);
+    // The row at this place of the list, whichever card it shows at the time.
+    connect(row.row, &ListRow::clicked, this, [this, at] {
+        const QList<MineCard>& cards = m_controller->state().cards;
+        if (at < cards.size()) m_host.showEntrySheet(cards[at].card);
+    });
+    connect(row.speaker, &QToolButton::clicked, this, [this, at] {
+        const QList<MineCard>& cards = m_controller->state().cards;
+        if (at < cards.size()) m_controller->speak(cards[at]);
+    });
+    // Before the stretch at the end.
+    m_rows->insertWidget(m_rows->count() - 1, row.widget);
     return row;
+}
+
+void MyWordsPage::render() {
+    const MyWordsController::State& s = m_controller->state();
+    const L10n& l10n = m_controller->l10n();
+    m_title->setText(l10n.t(u"My words"_s));
+    const bool listed = !s.error && !s.cards.isEmpty();
+    m_count->setText(!s.loading && !s.error ? QString::number(s.cards.size()) : QString());
+    setButtonTip(m_refresh, l10n.t(u"Refresh"_s) + u" (F5)"_s);
+    m_refresh->setEnabled(!s.loading);
+
+    // A refresh keeps the list on screen until the new one is in; the spinner is for a first load.
+    m_spinner->setVisible(s.loading && !listed && !s.error);
+    m_error->setVisible(s.error.has_value() && !s.loading);
+    m_error->setText(s.error.value_or(QString()));
+    m_emptyBox->setVisible(!s.loading && !s.error && s.cards.isEmpty());
+    m_empty->setText(l10n.t(u"Nothing here yet. Add a word from its dictionary article, paste a text into the "
+                            u"reader, or use + on the cards screen."_s));
+    m_list->setVisible(listed);
+
+    for (int i = 0; i < s.cards.size(); ++i) {
+        const MineCard& card = s.cards[i];
+        Row& row = m_pool[i];
+        row.divider->setVisible(i > 0);
+        row.row->setObjectName(u"mineRow_"_s + card.card.id);
+        row.row->setAccessibleName(card.card.term);
+        row.row->setText(card.card.term);
+        row.term->setText(card.card.term);
+        const QString meaning = m_controller->meaning(card);
+        row.meaning->setText(meaning);
+        row.meaning->setVisible(!meaning.isEmpty());
+        row.status->setText(m_controller->statusLine(card));
+        setButtonTip(row.speaker, l10n.t(u"Listen"_s));
+    }
+    m_pool.show(int(s.cards.size()));
 }
 
 } // namespace lg

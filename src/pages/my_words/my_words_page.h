@@ -1,19 +1,27 @@
 #pragma once
 // The My words page: the user's own cards with how often they were answered and when they come
 // back. A row opens the card's article; its speaker says the word. Refresh: the button or F5.
+// Built once; the list reuses its rows, so a refresh keeps the scroll position and the focus.
 
 #include "pages/my_words/my_words_controller.h"
+#include "ui/row_pool.h"
 
-#include <QPointer>
 #include <QWidget>
 
+class QFrame;
+class QScrollArea;
+class QToolButton;
 class QVBoxLayout;
-class QLabel;
 
 namespace lg {
 
 class AppServices;
+class ElidedLabel;
+class ListRow;
 class PageHost;
+class Spinner;
+class TextBlock;
+class ToneLabel;
 
 class MyWordsPage : public QWidget {
     Q_OBJECT
@@ -23,16 +31,34 @@ class MyWordsPage : public QWidget {
     [[nodiscard]] MyWordsController& controller() { return *m_controller; }
 
   private:
-    void rebuild();
-    QWidget* _titleRow();
-    QWidget* _body();
-    QWidget* _row(const MineCard& card);
+    // One row of the list, kept for the next drawing: the line above it, then the card.
+    struct Row {
+        QWidget* widget;
+        QFrame* divider;
+        ListRow* row;
+        ToneLabel* term;
+        ToneLabel* meaning;
+        ToneLabel* status;
+        QToolButton* speaker;
+    };
 
-    AppServices& m_services;
+    QWidget* buildTitleBar();
+    Row makeRow(int index);
+    void render();
+
     PageHost& m_host;
     MyWordsController* m_controller;
-    QVBoxLayout* m_column;
-    QPointer<QWidget> m_content;
+
+    ElidedLabel* m_title;
+    ToneLabel* m_count;
+    QToolButton* m_refresh;
+    Spinner* m_spinner;
+    ToneLabel* m_error;
+    QWidget* m_emptyBox;
+    TextBlock* m_empty;
+    QScrollArea* m_list;
+    QVBoxLayout* m_rows;
+    RowPool<Row> m_pool;
 };
 
 } // namespace lg

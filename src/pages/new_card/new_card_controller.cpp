@@ -1,6 +1,7 @@
 #include "pages/new_card/new_card_controller.h"
 
 #include "data/api/api_exception.h"
+#include "data/l10n.h"
 #include "services/app_services.h"
 
 #include <QPointer>
@@ -10,7 +11,13 @@ namespace lg {
 using namespace Qt::StringLiterals;
 
 NewCardController::NewCardController(AppServices& services, QObject* parent)
-    : QObject(parent), m_services(services) {}
+    : QObject(parent), m_services(services) {
+    connect(&services.l10n(), &L10n::languageChanged, this, &NewCardController::changed);
+}
+
+const L10n& NewCardController::l10n() const {
+    return m_services.l10n();
+}
 
 QCoro::Task<> NewCardController::_save() {
     const QString term = m_state.term.trimmed();

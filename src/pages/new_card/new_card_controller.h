@@ -9,6 +9,7 @@
 namespace lg {
 
 class AppServices;
+class L10n;
 
 class NewCardController : public QObject {
     Q_OBJECT
@@ -24,6 +25,8 @@ class NewCardController : public QObject {
     explicit NewCardController(AppServices& services, QObject* parent = nullptr);
 
     [[nodiscard]] const State& state() const { return m_state; }
+    // The interface language of the page's texts; a change of it is announced as changed().
+    [[nodiscard]] const L10n& l10n() const;
     // The texts as the fields hold them; they are trimmed only when sent.
     void setTerm(const QString& text) { m_state.term = text; }
     void setMeaning(const QString& text) { m_state.meaning = text; }

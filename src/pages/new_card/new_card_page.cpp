@@ -2,13 +2,13 @@
 
 #include "data/detach.h"
 #include "data/l10n.h"
-#include "data/notifiers.h"
-#include "services/app_services.h"
 #include "ui/elided_label.h"
+#include "ui/look.h"
 #include "ui/palette.h"
 #include "ui/route_frame.h"
 #include "ui/snackbar.h"
 #include "ui/text_scale.h"
+#include "ui/tone_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,27 +24,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Text in a muted tone with extra line height, for the page's intro.
-QString spacedHtml(const QString& text, int percent) {
-    return u"<p style=\"line-height:%1%\">"_s.arg(percent) + text.toHtmlEscaped() + u"</p>"_s;
-}
-
 } // namespace
 
-_Field::_Field(const QString& label, const QString& hint, bool required, int lines, bool autofocus, QWidget* parent)
-    : QWidget(parent), m_label(label), m_hint(hint), m_required(required), m_autofocus(autofocus) {
+FormField::FormField(const L10n& l10n, const QString& label, const QString& hint, bool required, int lines,
+                     bool autofocus, QWidget* parent)
+    : QWidget(parent), m_l10n(l10n), m_label(label), m_hint(hint), m_required(required), m_autofocus(autofocus) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
 
     auto* captionRow = new QHBoxLayout;
     captionRow->setSpacing(6);
-    m_caption = new QLabel(this);
-    m_caption->setFont(uiFont(13, QFont::DemiBold));
+    m_caption = new ToneLabel({}, 13, Tone::text, QFont::DemiBold, this);
+    m_caption->setWordWrap(false);
     captionRow->addWidget(m_caption, 0, Qt::AlignBaseline);
     if (!required) {
-        m_optional = new QLabel(this);
-        m_optional->setFont(uiFont(11.5));
+        m_optional = new ToneLabel({}, 11.5, Tone::muted, QFont::Normal, this);
+        m_optional->setWordWrap(false);
         captionRow->addWidget(m_optional, 0, Qt::AlignBaseline);
     }
     captionRow->addStretch(1);
@@ -58,47 +54,49 @@ _Field::_Field(const QString& label, const QString& hint, bool required, int lin
         m_input = edit;
     } else {
         auto* edit = new QLineEdit(this);
-        connect(edit, &QLineEdit::textChanged, this, &_Field::textChanged);
-        connect(edit, &QLineEdit::returnPressed, this, &_Field::submitted);
+        connect(edit, &QLineEdit::textChanged, this, &FormField::textChanged);
+        connect(edit, &QLineEdit::returnPressed, this, &FormField::submitted);
         m_input = edit;
     }
     m_input->setObjectName(u"fieldInput"_s);
     column->addWidget(m_input);
-    if (auto* edit = qobject_cast<QPlainTextEdit*>(m_input)) {
-        const QFontMetrics metrics(uiFont(15));
-        // Two text lines, the field's padding and border, and the document's own margin.
-        edit->setFixedHeight(metrics.lineSpacing() * lines + 2 * 6 + 2 + 2 * int(edit->document()->documentMargin()));
-    }
-
-    restyle();
-    connect(&notifiers(), &Notifiers::settingsChanged, this, &_Field::restyle);
-    connect(&notifiers(), &Notifiers::themeChanged, this, &_Field::restyle);
+    followLook(m_input, [this, lines] {
+        restyle();
+        if (auto* edit = qobject_cast<QPlainTextEdit*>(m_input)) {
+            const QFontMetrics metrics(uiFont(15));
+            // The text lines, the field's padding and border, and the document's own margin.
+            edit->setFixedHeight(metrics.lineSpacing() * lines + 2 * 6 + 2 +
+                                 2 * int(edit->document()->documentMargin()));
+        }
+    });
+    retranslate();
+    connect(&l10n, &L10n::languageChanged, this, &FormField::retranslate);
 }
 
-QString _Field::text() const {
+QString FormField::text() const {
     if (auto* edit = qobject_cast<QPlainTextEdit*>(m_input)) return edit->toPlainText();
     return static_cast<QLineEdit*>(m_input)->text();
 }
 
-void _Field::restyle() {
-    m_caption->setText(t(m_label));
-    m_caption->setStyleSheet(u"color: %1;"_s.arg(cssColour(kText())));
-    if (m_optional) {
-        m_optional->setText(t(u"optional"_s));
-        m_optional->setStyleSheet(u"color: %1;"_s.arg(cssColour(kMuted())));
-    }
+void FormField::retranslate() {
+    m_caption->setText(m_l10n.t(m_label));
+    if (m_optional) m_optional->setText(m_l10n.t(u"optional"_s));
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(m_input)) edit->setPlaceholderText(m_l10n.t(m_hint));
+    else static_cast<QLineEdit*>(m_input)->setPlaceholderText(m_l10n.t(m_hint));
+    m_input->setAccessibleName(m_l10n.t(m_label));
+}
+
+void FormField::restyle() {
     // The application sheet gives the panel fill and the outline that turns accent on focus.
     m_input->setStyleSheet(u"font-size: %1px;"_s.arg(qRound(15 * uiTextScale())));
     QPalette palette = m_input->palette();
     palette.setColor(QPalette::PlaceholderText, withAlpha(kMuted(), 0.7));
     m_input->setPalette(palette);
-    if (auto* edit = qobject_cast<QPlainTextEdit*>(m_input)) edit->setPlaceholderText(t(m_hint));
-    else static_cast<QLineEdit*>(m_input)->setPlaceholderText(t(m_hint));
-    m_input->setAccessibleName(t(m_label));
 }
 
 NewCardPage::NewCardPage(AppServices& services, PageHost& host, QWidget* parent)
     : QWidget(parent), m_controller(new NewCardController(services, this)) {
+    const L10n& l10n = m_controller->l10n();
     Q_UNUSED(host);
     setObjectName(u"newCardPage"_s);
     auto* column = new QVBoxLayout(this);
@@ -109,10 +107,10 @@ NewCardPage::NewCardPage(AppServices& services, PageHost& host, QWidget* parent)
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 8, 12, 4);
     row->setSpacing(6);
-    row->addWidget(makeBackButton(bar), 0, Qt::AlignVCenter);
+    row->addWidget(makeBackButton(l10n, bar), 0, Qt::AlignVCenter);
     m_title = new ElidedLabel(bar);
     m_title->setObjectName(u"newCardTitle"_s);
-    m_title->setTextFont(uiFont(20, QFont::Bold));
+    followLook(m_title, [this] { m_title->setTextFont(uiFont(20, QFont::Bold)); });
     row->addWidget(m_title, 1, Qt::AlignVCenter);
     column->addWidget(bar);
 
@@ -125,11 +123,8 @@ NewCardPage::NewCardPage(AppServices& services, PageHost& host, QWidget* parent)
     form->setContentsMargins(16, 8, 16, 24);
     form->setSpacing(16);
 
-    m_intro = new QLabel(inner);
+    m_intro = new TextBlock({}, 13, Tone::muted, 145, inner);
     m_intro->setObjectName(u"newCardIntro"_s);
-    m_intro->setWordWrap(true);
-    m_intro->setTextFormat(Qt::RichText);
-    m_intro->setFont(uiFont(13));
     form->addWidget(m_intro);
 
     struct FieldInfo {
@@ -150,12 +145,12 @@ NewCardPage::NewCardPage(AppServices& services, PageHost& host, QWidget* parent)
         {u"Note", u"who said it, when, why it matters", false, 1, false, u"fieldNote", &NewCardController::setNote},
     };
     for (const FieldInfo& info : fields) {
-        auto* field = new _Field(QString::fromUtf16(info.label), QString::fromUtf16(info.hint), info.required,
+        auto* field = new FormField(l10n, QString::fromUtf16(info.label), QString::fromUtf16(info.hint), info.required,
                                  info.lines, info.autofocus, inner);
         field->setObjectName(QString::fromUtf16(info.name));
         const auto set = info.set;
-        connect(field, &_Field::textChanged, m_controller, [this, set](const QString& text) { (m_controller->*set)(text); });
-        connect(field, &_Field::submitted, this, &NewCardPage::save);
+        connect(field, &FormField::textChanged, m_controller, [this, set](const QString& text) { (m_controller->*set)(text); });
+        connect(field, &FormField::submitted, this, &NewCardPage::save);
         form->addWidget(field);
         m_fields.append(field);
         // The route gives the page the focus when it opens; it goes on to the first field.
@@ -175,22 +170,20 @@ NewCardPage::NewCardPage(AppServices& services, PageHost& host, QWidget* parent)
 
     connect(m_controller, &NewCardController::changed, this, &NewCardPage::refresh);
     connect(m_controller, &NewCardController::saved, this, [this] {
-        Snackbar::show(window(), t(u"Added — it comes back for review"_s));
+        Snackbar::show(window(), m_controller->l10n().t(u"Added — it comes back for review"_s));
         if (RouteFrame* frame = RouteFrame::of(this)) frame->finish(true);
     });
     connect(m_controller, &NewCardController::failed, this,
             [this](const QString& message) { Snackbar::show(window(), message); });
-    connect(&notifiers(), &Notifiers::settingsChanged, this, &NewCardPage::refresh);
-    connect(&notifiers(), &Notifiers::themeChanged, this, &NewCardPage::refresh);
     refresh();
 }
 
 void NewCardPage::refresh() {
     const bool saving = m_controller->state().saving;
-    m_title->setText(t(u"New card"_s));
-    m_intro->setText(spacedHtml(t(u"Your own words, kept apart from the taught deck and scheduled the same way."_s), 145));
-    m_intro->setStyleSheet(u"color: %1;"_s.arg(cssColour(kMuted())));
-    m_add->setText(saving ? t(u"Saving…"_s) : t(u"Add to my deck"_s));
+    const L10n& l10n = m_controller->l10n();
+    m_title->setText(l10n.t(u"New card"_s));
+    m_intro->setText(l10n.t(u"Your own words, kept apart from the taught deck and scheduled the same way."_s));
+    m_add->setText(saving ? l10n.t(u"Saving…"_s) : l10n.t(u"Add to my deck"_s));
     m_add->setEnabled(!saving);
 }
 

@@ -7,21 +7,23 @@
 
 #include <QWidget>
 
-class QLabel;
 class QPushButton;
 
 namespace lg {
 
 class AppServices;
+class L10n;
 class PageHost;
+class TextBlock;
+class ToneLabel;
 
 // One labelled input: a label, "optional" after it when the field may stay empty, and a text
 // field of one line, or of two lines that accept line breaks.
-class _Field : public QWidget {
+class FormField : public QWidget {
     Q_OBJECT
   public:
-    _Field(const QString& label, const QString& hint, bool required, int lines, bool autofocus,
-           QWidget* parent = nullptr);
+    FormField(const L10n& l10n, const QString& label, const QString& hint, bool required, int lines, bool autofocus,
+              QWidget* parent = nullptr);
 
     [[nodiscard]] QString text() const;
     [[nodiscard]] QWidget* input() const { return m_input; }
@@ -33,14 +35,16 @@ class _Field : public QWidget {
     void submitted();
 
   private:
+    void retranslate();
     void restyle();
 
+    const L10n& m_l10n;
     QString m_label;
     QString m_hint;
     bool m_required;
     bool m_autofocus;
-    QLabel* m_caption;
-    QLabel* m_optional = nullptr;
+    ToneLabel* m_caption;
+    ToneLabel* m_optional = nullptr;
     QWidget* m_input;
 };
 
@@ -57,9 +61,9 @@ class NewCardPage : public QWidget {
 
     NewCardController* m_controller;
     class ElidedLabel* m_title;
-    QLabel* m_intro;
+    TextBlock* m_intro;
     QPushButton* m_add;
-    QList<_Field*> m_fields;
+    QList<FormField*> m_fields;
 };
 
 } // namespace lg

@@ -2,6 +2,7 @@
 
 #include "data/api/api_exception.h"
 #include "data/detach.h"
+#include "data/l10n.h"
 #include "services/app_services.h"
 
 #include <QPointer>
@@ -34,7 +35,13 @@ quint32 seedOrRandom(std::optional<quint32> seed) {
 } // namespace
 
 SentencesController::SentencesController(AppServices& services, std::optional<quint32> seed, QObject* parent)
-    : QObject(parent), m_services(services), m_random(seedOrRandom(seed)) {}
+    : QObject(parent), m_services(services), m_random(seedOrRandom(seed)) {
+    connect(&services.l10n(), &L10n::languageChanged, this, &SentencesController::changed);
+}
+
+const L10n& SentencesController::l10n() const {
+    return m_services.l10n();
+}
 
 QStringList SentencesController::_candidates(const QString& sentence) {
     // Word characters are ASCII letters, digits, "_" and the Latin-1 letters from À to ÿ.

@@ -1,6 +1,8 @@
 #pragma once
 // The gap-filling drill: random Portuguese sentences from the service, one word of each blanked,
 // the user types it. Accents, letter case and surrounding spaces do not count against an answer.
+// The page's only way to the services; the page updates its widgets on changed(), which also
+// follows a change of interface language.
 
 #include "core/wire/reading.h"
 
@@ -16,6 +18,7 @@
 namespace lg {
 
 class AppServices;
+class L10n;
 
 class SentencesController : public QObject {
     Q_OBJECT
@@ -43,6 +46,7 @@ class SentencesController : public QObject {
                                  QObject* parent = nullptr);
 
     [[nodiscard]] const State& state() const { return m_state; }
+    [[nodiscard]] const L10n& l10n() const;
     void setTyped(const QString& text) { m_state.typed = text; }
 
     QCoro::Task<> initState() { return _next(); }

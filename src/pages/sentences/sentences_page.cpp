@@ -2,22 +2,22 @@
 
 #include "data/detach.h"
 #include "data/l10n.h"
-#include "data/notifiers.h"
-#include "services/app_services.h"
+#include "ui/buttons.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"
+#include "ui/look.h"
 #include "ui/palette.h"
 #include "ui/panel.h"
 #include "ui/route_frame.h"
 #include "ui/spinner.h"
 #include "ui/text_scale.h"
+#include "ui/tone_label.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,30 +32,22 @@ inline constexpr IconGlyph kCheckCircle{0xe86c};
 inline constexpr IconGlyph kCancel{0xe5c9};
 inline constexpr IconGlyph kSpeaker{0xe050};
 
-// The sentence as rich text. The gap's full-width low lines are drawn as spaced low lines, one
-// per letter: the usual desktop fonts have no glyph for the full-width form.
-QString sentenceHtml(const QString& sentence) {
-    static const QRegularExpression gap(u"\\x{FF3F}+"_s);
-    QString html;
-    qsizetype from = 0;
-    for (const QRegularExpressionMatch& match : gap.globalMatch(sentence)) {
-        html += sentence.mid(from, match.capturedStart() - from).toHtmlEscaped();
-        html += u"<span style=\"letter-spacing:3px\">"_s + QString(match.capturedLength(), u'_') + u"</span>"_s;
-        from = match.capturedEnd();
-    }
-    html += sentence.mid(from).toHtmlEscaped();
-    return u"<p style=\"line-height:150%\">"_s + html + u"</p>"_s;
-}
-
-QLabel* label(const QString& text, double size, const QColor& colour, QFont::Weight weight = QFont::Normal) {
-    auto* l = new QLabel(text);
-    l->setFont(uiFont(size, weight));
-    l->setWordWrap(true);
-    l->setStyleSheet(u"color: %1; background: transparent;"_s.arg(cssColour(colour)));
-    return l;
-}
-
 } // namespace
+
+QString SentencesPage::shownSentence(const QString& sentence) {
+    QString shown;
+    shown.reserve(sentence.size() * 2);
+    for (qsizetype i = 0; i < sentence.size(); ++i) {
+        if (sentence[i] != QChar(SentencesController::kBlank)) {
+            shown += sentence[i];
+            continue;
+        }
+        // Thin spaces between the low lines of one gap.
+        if (i > 0 && sentence[i - 1] == QChar(SentencesController::kBlank)) shown += u'\u2009';
+        shown += u'_';
+    }
+    return shown;
+}
 
 SentencesPage::SentencesPage(AppServices& services, PageHost& host, QWidget* parent, std::optional<quint32> seed)
     : QWidget(parent), m_controller(new SentencesController(services, seed, this)) {
@@ -67,13 +59,13 @@ SentencesPage::SentencesPage(AppServices& services, PageHost& host, QWidget* par
 
     auto* bar = new QHBoxLayout;
     bar->setSpacing(6);
-    bar->addWidget(makeBackButton(this), 0, Qt::AlignVCenter);
+    bar->addWidget(makeBackButton(m_controller->l10n(), this), 0, Qt::AlignVCenter);
     m_title = new ElidedLabel(this);
-    m_title->setTextFont(uiFont(20, QFont::Bold));
+    followLook(m_title, [this] { m_title->setTextFont(uiFont(20, QFont::Bold)); });
     bar->addWidget(m_title, 1, Qt::AlignVCenter);
-    m_score = new QLabel(this);
+    m_score = new ToneLabel({}, 14, Tone::muted, QFont::Normal, this);
     m_score->setObjectName(u"sentencesScore"_s);
-    m_score->setFont(uiFont(14));
+    m_score->setWordWrap(false);
     bar->addWidget(m_score, 0, Qt::AlignVCenter);
     column->addLayout(bar);
 
@@ -81,101 +73,44 @@ SentencesPage::SentencesPage(AppServices& services, PageHost& host, QWidget* par
     auto* page = new QVBoxLayout;
     page->setContentsMargins(8, 6, 0, 0);
     page->setSpacing(0);
-    m_intro = label(QString(), 13, kMuted());
+    m_intro = new ToneLabel({}, 13, Tone::muted, QFont::Normal, this);
     page->addWidget(m_intro);
     page->addSpacing(14);
-    m_body = new QVBoxLayout;
-    m_body->setContentsMargins(0, 0, 0, 0);
-    page->addLayout(m_body, 1);
+
+    m_errorBox = new QWidget(this);
+    auto* errorColumn = new QVBoxLayout(m_errorBox);
+    errorColumn->setContentsMargins(0, 0, 0, 0);
+    m_error = new ToneLabel({}, 14, Tone::warn);
+    m_error->setObjectName(u"sentencesError"_s);
+    errorColumn->addWidget(new Panel(m_error, 16));
+    errorColumn->addStretch(1);
+    page->addWidget(m_errorBox, 1);
+
+    m_spinner = new Spinner(32, this);
+    m_spinner->setObjectName(u"sentencesSpinner"_s);
+    page->addWidget(m_spinner, 1, Qt::AlignCenter);
+
+    m_exercise = new QScrollArea(this);
+    m_exercise->setObjectName(u"sentencesExercise"_s);
+    m_exercise->setFrameShape(QFrame::NoFrame);
+    m_exercise->setWidgetResizable(true);
+    m_exercise->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_exercise->setWidget(buildExercise());
+    page->addWidget(m_exercise, 1);
+
     page->addSpacing(8);
-    m_attribution = new QLabel(this);
+    m_attribution = new ToneLabel({}, 11, Tone::muted, QFont::Normal, this);
     m_attribution->setObjectName(u"sentencesAttribution"_s);
-    m_attribution->setFont(uiFont(11));
     m_attribution->setAlignment(Qt::AlignHCenter);
     page->addWidget(m_attribution);
     column->addLayout(page, 1);
 
-    connect(m_controller, &SentencesController::changed, this, &SentencesPage::rebuild);
-    connect(&notifiers(), &Notifiers::themeChanged, this, &SentencesPage::rebuild);
-    connect(&notifiers(), &Notifiers::settingsChanged, this, &SentencesPage::rebuild);
-    rebuild();
+    connect(m_controller, &SentencesController::changed, this, &SentencesPage::render);
+    render();
     detach(m_controller->initState(), "sentences start");
 }
 
-void SentencesPage::retranslate() {
-    const SentencesController::State& s = m_controller->state();
-    m_title->setText(t(u"Sentences"_s));
-    m_score->setText(QString::number(s.right) + u" / "_s + QString::number(s.total));
-    m_score->setStyleSheet(u"color: %1;"_s.arg(cssColour(kMuted())));
-    m_intro->setText(t(u"Real sentences, one gap each. Type the missing word — accents optional."_s));
-    m_intro->setStyleSheet(u"color: %1;"_s.arg(cssColour(kMuted())));
-    m_attribution->setText(t(u"Tatoeba · CC-BY"_s));
-    m_attribution->setStyleSheet(u"color: %1;"_s.arg(cssColour(kMuted())));
-}
-
-void SentencesPage::rebuild() {
-    retranslate();
-    const SentencesController::State& s = m_controller->state();
-    QWidget* focus = QApplication::focusWidget();
-    const bool hadFocus = !focus || focus == this || isAncestorOf(focus);
-
-    if (m_content) {
-        // The old content may hold the button whose click led here.
-        m_content->hide();
-        m_body->removeWidget(m_content);
-        m_content->deleteLater();
-    }
-    setFocusProxy(nullptr);
-
-    QWidget* content = nullptr;
-    if (s.error) {
-        auto* inner = new QWidget;
-        auto* box = new QVBoxLayout(inner);
-        box->setContentsMargins(0, 0, 0, 0);
-        QLabel* error = label(t(*s.error), 14, kWarn());
-        error->setObjectName(u"sentencesError"_s);
-        box->addWidget(error);
-        auto* holder = new QWidget(this);
-        auto* column = new QVBoxLayout(holder);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(new Panel(inner, 16));
-        column->addStretch(1);
-        content = holder;
-    } else if (!s.current) {
-        auto* holder = new QWidget(this);
-        auto* column = new QVBoxLayout(holder);
-        column->addStretch(1);
-        auto* spinner = new Spinner(32, holder);
-        spinner->setObjectName(u"sentencesSpinner"_s);
-        column->addWidget(spinner, 0, Qt::AlignHCenter);
-        column->addStretch(1);
-        content = holder;
-    } else {
-        content = _exercise();
-    }
-    m_content = content;
-    m_body->addWidget(content, 1);
-    content->show();
-
-    // The field takes the focus for typing; once judged, the button does, so Space moves on
-    // while Enter, meant for checking, does nothing.
-    QWidget* target = content->findChild<QLineEdit*>(u"sentencesAnswer"_s);
-    if (!target) target = content->findChild<QPushButton*>(u"sentencesAction"_s);
-    if (target) {
-        setFocusProxy(target);
-        if (hadFocus && isVisible()) target->setFocus(Qt::OtherFocusReason);
-    }
-}
-
-QWidget* SentencesPage::_exercise() {
-    const SentencesController::State& s = m_controller->state();
-    const bool judged = s.verdict.has_value();
-
-    auto* scroller = new QScrollArea(this);
-    scroller->setObjectName(u"sentencesExercise"_s);
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+QWidget* SentencesPage::buildExercise() {
     auto* inner = new QWidget;
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(0, 0, 0, 0);
@@ -185,77 +120,117 @@ QWidget* SentencesPage::_exercise() {
     auto* sentenceColumn = new QVBoxLayout(sentenceBox);
     sentenceColumn->setContentsMargins(0, 0, 0, 0);
     sentenceColumn->setSpacing(10);
-    const QString shown = judged ? s.current->src : s.masked;
-    QLabel* sentence = label(QString(), 18, kText());
-    sentence->setObjectName(u"sentencesText"_s);
-    sentence->setTextFormat(Qt::RichText);
-    sentence->setText(sentenceHtml(shown));
-    sentence->setAccessibleName(shown);
-    sentenceColumn->addWidget(sentence);
-    QLabel* translation = label(s.current->dst, 14, kMuted());
-    translation->setObjectName(u"sentencesTranslation"_s);
-    sentenceColumn->addWidget(translation);
+    // The sentence and its translation come from the service: plain text, as they are.
+    m_sentence = new TextBlock({}, 18, Tone::text, 150);
+    m_sentence->setObjectName(u"sentencesText"_s);
+    sentenceColumn->addWidget(m_sentence);
+    m_translation = new ToneLabel({}, 14, Tone::muted);
+    m_translation->setObjectName(u"sentencesTranslation"_s);
+    sentenceColumn->addWidget(m_translation);
     column->addWidget(new Panel(sentenceBox, 18));
 
-    if (!judged) {
-        auto* field = new QLineEdit(inner);
-        field->setObjectName(u"sentencesAnswer"_s);
-        field->setPlaceholderText(t(u"The missing word…"_s));
-        field->setText(s.typed);
-        field->setStyleSheet(
-            u"QLineEdit { background: %1; color: %2; border: none; border-radius: 12px;"
-            " padding: 12px 14px; font-size: %3px; }"_s.arg(cssColour(kPanel()), cssColour(kText()))
-                .arg(qRound(16 * uiTextScale())));
-        QPalette palette = field->palette();
+    m_field = new QLineEdit(inner);
+    m_field->setObjectName(u"sentencesAnswer"_s);
+    followLook(m_field, [this] {
+        m_field->setStyleSheet(u"QLineEdit { background: %1; color: %2; border: none; border-radius: 12px;"
+                               " padding: 12px 14px; font-size: %3px; }"_s.arg(cssColour(kPanel()), cssColour(kText()))
+                                   .arg(qRound(16 * uiTextScale())));
+        QPalette palette = m_field->palette();
         palette.setColor(QPalette::PlaceholderText, withAlpha(kMuted(), 0.7));
-        field->setPalette(palette);
-        connect(field, &QLineEdit::textChanged, m_controller, &SentencesController::setTyped);
-        connect(field, &QLineEdit::returnPressed, m_controller, &SentencesController::_check);
-        column->addWidget(field);
-    } else {
-        const bool right = *s.verdict;
-        auto* verdictBox = new QWidget;
-        auto* row = new QHBoxLayout(verdictBox);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(10);
-        auto* icon = new QLabel;
-        icon->setPixmap(iconPixmap(right ? kCheckCircle : kCancel, 24, right ? kAccent() : kRed(), true,
-                                   devicePixelRatioF()));
-        icon->setFixedSize(26, 26);
-        row->addWidget(icon, 0, Qt::AlignVCenter);
-        QLabel* text = label(right ? t(u"Right!"_s) : t(u"It was"_s) + u": "_s + s.answer, 15, kText(),
-                             QFont::DemiBold);
-        text->setObjectName(u"sentencesVerdict"_s);
-        row->addWidget(text, 1, Qt::AlignVCenter);
-        auto* speaker = new QToolButton;
-        speaker->setObjectName(u"sentencesSpeak"_s);
-        speaker->setAutoRaise(true);
-        speaker->setCursor(Qt::PointingHandCursor);
-        speaker->setIconSize(QSize(22, 22));
-        speaker->setIcon(QIcon(iconPixmap(kSpeaker, 22, kAccent(), true, devicePixelRatioF())));
-        speaker->setToolTip(t(u"Listen"_s));
-        speaker->setAccessibleName(t(u"Listen"_s));
-        connect(speaker, &QToolButton::clicked, m_controller, &SentencesController::speak);
-        row->addWidget(speaker, 0, Qt::AlignVCenter);
-        auto* panel = new Panel(verdictBox, 12);
-        panel->setObjectName(u"sentencesVerdictPanel"_s);
-        column->addWidget(panel);
+        m_field->setPalette(palette);
+    });
+    connect(m_field, &QLineEdit::textChanged, m_controller, &SentencesController::setTyped);
+    connect(m_field, &QLineEdit::returnPressed, m_controller, &SentencesController::_check);
+    column->addWidget(m_field);
+
+    auto* verdictBox = new QWidget;
+    auto* row = new QHBoxLayout(verdictBox);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    m_verdictIcon = new QLabel;
+    m_verdictIcon->setFixedSize(26, 26);
+    row->addWidget(m_verdictIcon, 0, Qt::AlignVCenter);
+    m_verdict = new ToneLabel({}, 15, Tone::text, QFont::DemiBold);
+    m_verdict->setObjectName(u"sentencesVerdict"_s);
+    row->addWidget(m_verdict, 1, Qt::AlignVCenter);
+    m_speaker = iconButton(kSpeaker, 22, Tone::accent, QString());
+    m_speaker->setObjectName(u"sentencesSpeak"_s);
+    connect(m_speaker, &QToolButton::clicked, m_controller, &SentencesController::speak);
+    row->addWidget(m_speaker, 0, Qt::AlignVCenter);
+    m_verdictPanel = new Panel(verdictBox, 12);
+    m_verdictPanel->setObjectName(u"sentencesVerdictPanel"_s);
+    followLook(m_verdictIcon, [this] { showVerdictIcon(); });
+    column->addWidget(m_verdictPanel);
+
+    m_action = primaryButton({}, inner);
+    m_action->setObjectName(u"sentencesAction"_s);
+    m_action->setMinimumHeight(44);
+    connect(m_action, &QPushButton::clicked, this, [this] {
+        if (m_controller->state().verdict)
+            detach(m_controller->_next(), "next sentence");
+        else
+            m_controller->_check();
+    });
+    column->addWidget(m_action);
+    column->addStretch(1);
+    return inner;
+}
+
+void SentencesPage::render() {
+    const SentencesController::State& s = m_controller->state();
+    const L10n& l10n = m_controller->l10n();
+    m_title->setText(l10n.t(u"Sentences"_s));
+    m_score->setText(QString::number(s.right) + u" / "_s + QString::number(s.total));
+    m_intro->setText(l10n.t(u"Real sentences, one gap each. Type the missing word — accents optional."_s));
+    m_attribution->setText(l10n.t(u"Tatoeba · CC-BY"_s));
+
+    m_errorBox->setVisible(s.error.has_value());
+    m_error->setText(s.error ? l10n.t(*s.error) : QString());
+    m_spinner->setVisible(!s.error && !s.current);
+    m_exercise->setVisible(!s.error && s.current);
+    if (!s.current) {
+        m_phase = Phase::waiting;
+        return;
     }
 
-    auto* action = new QPushButton(judged ? t(u"Next sentence"_s) : t(u"Check"_s), inner);
-    action->setObjectName(u"sentencesAction"_s);
-    action->setProperty("primary", true);
-    action->setCursor(Qt::PointingHandCursor);
-    action->setMinimumHeight(44);
+    const bool judged = s.verdict.has_value();
+    const QString sentence = judged ? s.current->src : s.masked;
+    m_sentence->setText(shownSentence(sentence));
+    m_sentence->setAccessibleName(sentence);
+    m_translation->setText(s.current->dst);
+
+    m_field->setVisible(!judged);
+    m_field->setPlaceholderText(l10n.t(u"The missing word…"_s));
+    // Only a text the controller changed (cleared for a new sentence) is written back, so typing
+    // keeps its cursor.
+    if (m_field->text() != s.typed) m_field->setText(s.typed);
+
+    m_verdictPanel->setVisible(judged);
     if (judged) {
-        connect(action, &QPushButton::clicked, this, [this] { detach(m_controller->_next(), "next sentence"); });
-    } else {
-        connect(action, &QPushButton::clicked, m_controller, &SentencesController::_check);
+        const bool right = *s.verdict;
+        showVerdictIcon();
+        m_verdict->setText(right ? l10n.t(u"Right!"_s) : l10n.t(u"It was"_s) + u": "_s + s.answer);
+        setButtonTip(m_speaker, l10n.t(u"Listen"_s));
     }
-    column->addWidget(action);
-    column->addStretch(1);
-    scroller->setWidget(inner);
-    return scroller;
+    m_action->setText(judged ? l10n.t(u"Next sentence"_s) : l10n.t(u"Check"_s));
+
+    // The field takes the focus for typing; once judged, the button does, so Space moves on while
+    // Enter, meant for checking, does nothing. Only a change of phase moves the focus.
+    QWidget* target = judged ? static_cast<QWidget*>(m_action) : m_field;
+    setFocusProxy(target);
+    const Phase phase = judged ? Phase::judged : Phase::typing;
+    if (phase != m_phase) {
+        m_phase = phase;
+        QWidget* focus = QApplication::focusWidget();
+        if (isVisible() && (!focus || focus == this || isAncestorOf(focus))) target->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void SentencesPage::showVerdictIcon() {
+    const std::optional<bool>& verdict = m_controller->state().verdict;
+    if (!verdict) return;
+    m_verdictIcon->setPixmap(iconPixmap(*verdict ? kCheckCircle : kCancel, 24, *verdict ? kAccent() : kRed(), true,
+                                        devicePixelRatioF()));
 }
 
 } // namespace lg

@@ -1,20 +1,26 @@
 #pragma once
 // The Sentences page: one real sentence at a time with a word missing. Enter checks the typed
-// word; once judged, only "Next sentence" moves on.
+// word; once judged, only "Next sentence" moves on. Built once; each state shows or hides its part
+// and the texts change in place.
 
 #include "pages/sentences/sentences_controller.h"
 
-#include <QPointer>
 #include <QWidget>
 
 class QLabel;
-class QVBoxLayout;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
 
 namespace lg {
 
 class AppServices;
-class PageHost;
 class ElidedLabel;
+class PageHost;
+class Spinner;
+class TextBlock;
+class ToneLabel;
 
 class SentencesPage : public QWidget {
     Q_OBJECT
@@ -25,18 +31,36 @@ class SentencesPage : public QWidget {
 
     [[nodiscard]] SentencesController& controller() { return *m_controller; }
 
+    // The sentence as shown: each gap letter as a low line, spaced so the gap reads as letters
+    // (the usual desktop fonts have no glyph for the full-width low line).
+    [[nodiscard]] static QString shownSentence(const QString& sentence);
+
   private:
-    void rebuild();
-    void retranslate();
-    QWidget* _exercise();
+    QWidget* buildExercise();
+    void render();
+    void showVerdictIcon();
 
     SentencesController* m_controller;
     ElidedLabel* m_title;
-    QLabel* m_score;
-    QLabel* m_intro;
-    QLabel* m_attribution;
-    QVBoxLayout* m_body;
-    QPointer<QWidget> m_content;
+    ToneLabel* m_score;
+    ToneLabel* m_intro;
+    ToneLabel* m_attribution;
+
+    QWidget* m_errorBox;
+    ToneLabel* m_error;
+    Spinner* m_spinner;
+    QScrollArea* m_exercise;
+    TextBlock* m_sentence;
+    ToneLabel* m_translation;
+    QLineEdit* m_field;
+    QWidget* m_verdictPanel;
+    QLabel* m_verdictIcon;
+    ToneLabel* m_verdict;
+    QToolButton* m_speaker;
+    QPushButton* m_action;
+    // The phase the widgets were last drawn for: a change of phase moves the focus.
+    enum class Phase { waiting, typing, judged };
+    Phase m_phase = Phase::waiting;
 };
 
 } // namespace lg

@@ -19,6 +19,6 @@ inline constexpr int kSharedTextPage = 2;
 
 // Puts the link's trimmed text into `box` and asks for the Translate page. Returns whether it did:
 // a link without text, or with only blanks, changes nothing.
-bool handleLink(const QString& link, Inbox& box = inbox());
+bool handleLink(const QString& link, Inbox& box);
 
 } // namespace lg

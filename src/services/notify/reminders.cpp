@@ -1,6 +1,6 @@
 #include "services/notify/reminders.h"
 
-#include "core/l10n/l10n.h"
+#include "data/l10n.h"
 
 #include "data/notifiers.h"
 #include "data/store/due_schedule.h"
@@ -44,20 +44,20 @@ QDateTime wallTime(const QDate& date, int hour, const QTimeZone& zone) {
 }
 
 // In the interface language of the settings the schedule was made with.
-QString courseName(const QString& code, const QString& ui) {
-    if (code == u"pt"_s) return l10n::lookup(u"Portuguese"_s, ui);
-    if (code == u"en"_s) return l10n::lookup(u"English"_s, ui);
+QString courseName(const L10n& l10n, const QString& code, const QString& ui) {
+    if (code == u"pt"_s) return l10n.lookup(u"Portuguese"_s, ui);
+    if (code == u"en"_s) return l10n.lookup(u"English"_s, ui);
     return code;
 }
 
-ReminderNote noteFor(int id, const QDateTime& at, const DeckCard& card, const QString& fallbackCourse,
+ReminderNote noteFor(const L10n& l10n, int id, const QDateTime& at, const DeckCard& card, const QString& fallbackCourse,
                      const QString& ui) {
-    const QString course = courseName(card.course.isEmpty() ? fallbackCourse : card.course, ui);
+    const QString course = courseName(l10n, card.course.isEmpty() ? fallbackCourse : card.course, ui);
     ReminderNote note;
     note.id = id;
     note.at = at;
     note.cardId = card.id;
-    note.title = l10n::lookup(u"Time for a card"_s, ui);
+    note.title = l10n.lookup(u"Time for a card"_s, ui);
     note.body = card.term.isEmpty() ? course : card.term + u" — "_s + course;
     return note;
 }
@@ -89,13 +89,14 @@ std::optional<ReminderNote> noteFromJson(const QJsonValue& value, const QTimeZon
 } // namespace
 
 struct Reminders::Private {
-    Private(Storage& storage, Notifiers& notifiers, DueSchedule& due, NotificationCenter& center, Clock now,
-            QByteArray zoneId)
-        : storage(storage), notifiers(notifiers), due(due), center(center), now(std::move(now)),
+    Private(Storage& storage, Notifiers& notifiers, const L10n& l10n, DueSchedule& due, NotificationCenter& center,
+            Clock now, QByteArray zoneId)
+        : storage(storage), notifiers(notifiers), l10n(l10n), due(due), center(center), now(std::move(now)),
           zoneId(std::move(zoneId)) {}
 
     Storage& storage;
     Notifiers& notifiers;
+    const L10n& l10n;
     DueSchedule& due;
     NotificationCenter& center;
     Clock now;
@@ -151,10 +152,10 @@ struct Reminders::Private {
     }
 };
 
-Reminders::Reminders(Storage& storage, Notifiers& notifiers, DueSchedule& due, NotificationCenter& center,
-                     Clock now, QByteArray zoneId, QObject* parent)
+Reminders::Reminders(Storage& storage, Notifiers& notifiers, const L10n& l10n, DueSchedule& due,
+                     NotificationCenter& center, Clock now, QByteArray zoneId, QObject* parent)
     : QObject(parent),
-      d(std::make_unique<Private>(storage, notifiers, due, center, std::move(now), std::move(zoneId))) {
+      d(std::make_unique<Private>(storage, notifiers, l10n, due, center, std::move(now), std::move(zoneId))) {
     d->timer.setSingleShot(true);
     d->timer.setTimerType(Qt::PreciseTimer);
     connect(&d->timer, &QTimer::timeout, this, &Reminders::deliverDue);
@@ -188,7 +189,7 @@ QCoro::Task<> Reminders::rescheduleReminders() {
         const QList<QDateTime> times =
             reminderTimes(d->zonedNow(), settings.startHour, settings.endHour, settings.intervalMin);
         for (int i = 0; i < times.size(); ++i)
-            d->pending.append(noteFor(i, times[i], cards[i % cards.size()], settings.primaryCourse(), settings.ui));
+            d->pending.append(noteFor(d->l10n, i, times[i], cards[i % cards.size()], settings.primaryCourse(), settings.ui));
     }
     d->save();
     d->arm();

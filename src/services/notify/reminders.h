@@ -16,6 +16,7 @@
 namespace lg {
 
 class DueSchedule;
+class L10n;
 class Notifiers;
 class Storage;
 
@@ -48,7 +49,9 @@ class Reminders : public QObject {
     Q_OBJECT
   public:
     // zoneId empty: the machine's zone, "Europe/Lisbon" when it cannot be told.
-    Reminders(Storage& storage, Notifiers& notifiers, DueSchedule& due, NotificationCenter& center,
+    // l10n: the tables the reminder texts are taken from, in the language of the settings the
+    // schedule is made with.
+    Reminders(Storage& storage, Notifiers& notifiers, const L10n& l10n, DueSchedule& due, NotificationCenter& center,
               Clock now = systemClock(), QByteArray zoneId = {}, QObject* parent = nullptr);
     ~Reminders() override;
 

@@ -1,0 +1,92 @@
+#include "ui/list_row.h"
+
+#include "ui/palette.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace lg {
+
+ListRow::ListRow(Frame frame, QWidget* parent) : QAbstractButton(parent), m_frame(frame) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_row = new QHBoxLayout(this);
+    m_row->setSpacing(8);
+    m_texts = new QVBoxLayout;
+    m_texts->setSpacing(2);
+    m_row->addLayout(m_texts, 1);
+    setRowMargins(12, 10, 8, 10);
+}
+
+ToneLabel* ListRow::addLine(const QString& text, double size, Tone tone, QFont::Weight weight) {
+    auto* label = new ToneLabel(text, size, tone, weight, this);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_texts->addWidget(label);
+    m_lines.append(label);
+    if (m_lines.size() == 1) setText(text);
+    return label;
+}
+
+void ListRow::setTrailing(QWidget* widget) {
+    if (m_trailing) {
+        m_row->removeWidget(m_trailing);
+        m_trailing->hide();
+    }
+    m_trailing = widget;
+    if (widget) {
+        widget->setParent(this);
+        m_row->addWidget(widget, 0, Qt::AlignVCenter);
+        widget->show();
+    }
+}
+
+void ListRow::setRowMargins(int left, int top, int right, int bottom) {
+    m_row->setContentsMargins(left, top, right, bottom);
+}
+
+QSize ListRow::sizeHint() const {
+    return layout()->sizeHint();
+}
+
+QSize ListRow::minimumSizeHint() const {
+    return layout()->minimumSize();
+}
+
+bool ListRow::hasHeightForWidth() const {
+    return layout()->hasHeightForWidth();
+}
+
+int ListRow::heightForWidth(int width) const {
+    return layout()->totalHeightForWidth(width);
+}
+
+void ListRow::paintEvent(QPaintEvent*) {
+    const bool lit = underMouse() || hasFocus() || isDown();
+    if (m_frame == Frame::hover && !lit) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (m_frame == Frame::panel) {
+        painter.setPen(QPen(kBorder(), 1));
+        painter.setBrush(lit ? withAlpha(kAccent(), 0.12) : kPanel2());
+    } else {
+        painter.setPen(hasFocus() ? QPen(withAlpha(kAccent(), 0.6), 1) : Qt::NoPen);
+        painter.setBrush(withAlpha(kText(), isDown() ? 0.09 : 0.05));
+    }
+    painter.drawRoundedRect(box, 10, 10);
+}
+
+void ListRow::enterEvent(QEnterEvent* event) {
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void ListRow::leaveEvent(QEvent* event) {
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+} // namespace lg
