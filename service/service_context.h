@@ -29,6 +29,9 @@ struct ServiceContext {
     ServiceConfig config;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
 
+    // Each of these throws DatabaseError when the database fails, so a failure is never taken
+    // for an unknown token, a missing row or a spent allowance.
+
     // The device of the request's "x-device-token", or none for a missing or unknown token.
     std::optional<Device> device(const HttpRequest& request);
     // A new account with one device; returns the device's token (shown once, stored hashed).
@@ -36,7 +39,7 @@ struct ServiceContext {
     // A further device token for an existing account; none when the account does not exist.
     std::optional<QString> addDevice(const QString& accountId);
     // Removes the account with everything it owns; its tokens stop working.
-    bool deleteAccount(const QString& accountId);
+    void deleteAccount(const QString& accountId);
     // Counts one use of an expensive endpoint; false once the day's allowance is spent.
     bool takeQuota(const Device& device, const QString& kind);
 

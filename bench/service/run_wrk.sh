@@ -7,6 +7,7 @@
 #
 #   bench/service/run_wrk.sh [BUILD_DIR]
 #   env: DURATION=20s RATE=500 CONNECTIONS=10 THREADS=2 MAX_CONNECTIONS=50 MAX_DURATION=10s DB=
+#        DB_THREADS= (the service's --db-threads; its default when empty)
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -35,6 +36,7 @@ trap cleanup EXIT
 
 db_args=()
 [ -z "${DB:-}" ] || db_args=(--db "$DB")
+[ -z "${DB_THREADS:-}" ] || db_args+=(--db-threads "$DB_THREADS")
 "$service" serve --listen 127.0.0.1:0 --data "$tmp/data" --content "$root/content" "${db_args[@]}" \
   >"$tmp/out.log" 2>"$tmp/err.log" &
 pid=$!

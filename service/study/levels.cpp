@@ -3,7 +3,6 @@
 #include "study/fsrs.h"
 #include "study/schedule_store.h"
 
-#include <QSqlQuery>
 #include <algorithm>
 
 namespace lg::service {
@@ -29,16 +28,15 @@ int a2RankLimit() {
     return startingLevels().front().upTo;
 }
 
-std::optional<int> bookKnownCards(Database& db, const QString& accountId, const QString& course, int upTo,
-                                  const QDateTime& now) {
+int bookKnownCards(Database& db, const QString& accountId, const QString& course, int upTo,
+                   const QDateTime& now) {
     Transaction tx(db);
-    QSqlQuery q =
+    auto q =
         db.exec(QStringLiteral("SELECT c.id FROM cards c WHERE c.course = ? AND c.owner IS NULL AND "
                                "c.retired = 0 AND c.freq > 0 AND c.freq <= ? AND NOT EXISTS (SELECT 1 FROM "
                                "schedule s WHERE s.account_id = ? AND s.card_id = c.id) ORDER BY c.freq, "
                                "c.position"),
                 {course, upTo, accountId});
-    if (!q.isActive()) return std::nullopt;
     QStringList ids;
     while (q.next())
         ids.append(q.value(0).toString());
@@ -54,9 +52,9 @@ std::optional<int> bookKnownCards(Database& db, const QString& accountId, const 
         m.difficulty = scheduler.initialDifficulty(fsrs::Good);
         m.lastReview = now;
         m.due = now.addDays(days);
-        if (!saveMemory(db, accountId, ids[i], m)) return std::nullopt;
+        saveMemory(db, accountId, ids[i], m);
     }
-    if (!tx.commit()) return std::nullopt;
+    tx.commit();
     return int(ids.size());
 }
 

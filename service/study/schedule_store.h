@@ -15,7 +15,9 @@ namespace lg::service {
 // Times are stored and sent as ISO 8601 UTC with milliseconds, which sort as text.
 [[nodiscard]] QString isoUtc(const QDateTime& time);
 
-bool saveMemory(Database& db, const QString& accountId, const QString& cardId, const fsrs::Memory& memory);
+// Each of these throws DatabaseError when the database fails.
+
+void saveMemory(Database& db, const QString& accountId, const QString& cardId, const fsrs::Memory& memory);
 // The memory as kept in the answer log ("state before" and "state after").
 [[nodiscard]] QJsonObject memoryJson(const fsrs::Memory& memory);
 
