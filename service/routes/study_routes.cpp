@@ -128,25 +128,47 @@ QString compactJson(const QJsonObject& object) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-// Schedules the answer and logs it in one transaction; returns the new due time.
-QString storeAnswer(ServiceContext& ctx, const Device& device, const AnswerInput& in, const CardRow& card) {
+// Schedules the answer and logs it, both or neither; returns the new due time, or none when
+// another answer to the card was stored since `card` was read.
+std::optional<QString> storeAnswer(ServiceContext& ctx, const Device& device, const AnswerInput& in,
+                                   const CardRow& card) {
     const std::optional<fsrs::Memory>& before = card.memory;
     static const fsrs::Scheduler scheduler;
     const QDateTime now = ctx.now().toUTC();
     const fsrs::Memory after = scheduler.review(before.value_or(fsrs::Memory{}), in.grade, now);
     const QVariant nullText{QMetaType(QMetaType::QString)};
+    const QString logColumns = QStringLiteral(
+        "INSERT INTO answers (id, account_id, device_hash, card_id, grade, exercise, answered_at, client_at, "
+        "state_before, state_after, due, prior_state, course) ");
+    const QVariantList logged{QUuid::createUuid().toString(QUuid::WithoutBraces),
+                              device.accountId,
+                              device.tokenHash,
+                              in.cardId,
+                              in.grade,
+                              in.exercise,
+                              isoUtc(now),
+                              in.clientAt.isEmpty() ? nullText : QVariant(in.clientAt),
+                              before ? QVariant(compactJson(memoryJson(*before))) : nullText,
+                              compactJson(memoryJson(after)),
+                              isoUtc(after.due),
+                              int(before ? before->state : fsrs::State::New),
+                              card.course};
+    const Statement schedule = saveMemoryStatement(device.accountId, in.cardId, after, before);
 
+    if (ctx.db.isPostgres()) {
+        // One statement writes both rows, or neither: one round trip to the server instead of four
+        // (begin, two statements, commit), which are most of an answer's time there. SQLite has
+        // no writing WITH, and no round trips to save.
+        const auto stored = ctx.db.exec(
+            QStringLiteral("WITH saved AS (") + schedule.sql + QStringLiteral(" RETURNING 1) ") + logColumns +
+                QStringLiteral("SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? FROM saved"),
+            schedule.binds + logged);
+        if (stored.rowsAffected() == 0) return std::nullopt;
+        return isoUtc(after.due);
+    }
     Transaction tx(ctx.db);
-    saveMemory(ctx.db, device.accountId, in.cardId, after);
-    ctx.db.exec(
-        QStringLiteral(
-            "INSERT INTO answers (id, account_id, device_hash, card_id, grade, exercise, answered_at, "
-            "client_at, state_before, state_after, due, prior_state, course) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
-            "?, ?, ?, ?, ?)"),
-        {QUuid::createUuid().toString(QUuid::WithoutBraces), device.accountId, device.tokenHash, in.cardId,
-         in.grade, in.exercise, isoUtc(now), in.clientAt.isEmpty() ? nullText : QVariant(in.clientAt),
-         before ? QVariant(compactJson(memoryJson(*before))) : nullText, compactJson(memoryJson(after)),
-         isoUtc(after.due), int(before ? before->state : fsrs::State::New), card.course});
+    if (ctx.db.exec(schedule.sql, schedule.binds).rowsAffected() == 0) return std::nullopt;
+    ctx.db.exec(logColumns + QStringLiteral("VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), logged);
     tx.commit();
     return isoUtc(after.due);
 }
@@ -164,10 +186,16 @@ HttpResponse answer(ServiceContext& ctx, const HttpRequest& request, const Devic
                           {device.tokenHash, in.value->cardId, in.value->clientAt});
         if (taken) return HttpResponse::json({{QStringLiteral("due"), taken->toString()}});
     }
-    // Retired cards still take answers: a queued answer must never block the queue behind it.
-    const auto card = findCard(ctx.db, in.value->cardId, device.accountId);
-    if (!card) return bad(QStringLiteral("unknown card: %1").arg(in.value->cardId.left(40)));
-    return HttpResponse::json({{QStringLiteral("due"), storeAnswer(ctx, device, *in.value, *card)}});
+    // Another answer to the same card stored meanwhile (another device, another thread) is read
+    // first, so each answer is scheduled from the state it was given on.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        // Retired cards still take answers: a queued answer must never block the queue behind it.
+        const auto card = findCard(ctx.db, in.value->cardId, device.accountId);
+        if (!card) return bad(QStringLiteral("unknown card: %1").arg(in.value->cardId.left(40)));
+        if (const auto due = storeAnswer(ctx, device, *in.value, *card))
+            return HttpResponse::json({{QStringLiteral("due"), *due}});
+    }
+    return HttpResponse::error(503, QStringLiteral("the card is being answered elsewhere, try again"));
 }
 
 HttpResponse levels() {

@@ -43,6 +43,7 @@ int bookKnownCards(Database& db, const QString& accountId, const QString& course
 
     const fsrs::Scheduler scheduler;
     constexpr int kSpreadDays = 28;
+    int booked = 0;
     for (qsizetype i = 0; i < ids.size(); ++i) {
         // A known word is taken to be remembered at 90 % on its due day: stability = the wait.
         const int days = 1 + int(i * (kSpreadDays - 1) / std::max<qsizetype>(1, ids.size() - 1));
@@ -52,10 +53,11 @@ int bookKnownCards(Database& db, const QString& accountId, const QString& course
         m.difficulty = scheduler.initialDifficulty(fsrs::Good);
         m.lastReview = now;
         m.due = now.addDays(days);
-        saveMemory(db, accountId, ids[i], m);
+        // A card met meanwhile (an answer on another thread) keeps what the learner did with it.
+        if (saveMemory(db, accountId, ids[i], m, std::nullopt)) ++booked;
     }
     tx.commit();
-    return int(ids.size());
+    return booked;
 }
 
 } // namespace lg::service

@@ -36,19 +36,28 @@ fsrs::Memory memoryAt(const Database::Query& q, int first) {
 
 } // namespace
 
-void saveMemory(Database& db, const QString& accountId, const QString& cardId, const fsrs::Memory& m) {
+Statement saveMemoryStatement(const QString& accountId, const QString& cardId, const fsrs::Memory& m,
+                              const std::optional<fsrs::Memory>& before) {
     const QVariant lastReview =
         m.lastReview.isValid() ? QVariant(isoUtc(m.lastReview)) : QVariant(QMetaType(QMetaType::QString));
-    db.exec(QStringLiteral(
-                "INSERT INTO schedule (account_id, card_id, due, stability, difficulty, reps, lapses, state, "
-                "last_review, step) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (account_id, card_id) "
-                "DO "
-                "UPDATE SET due = excluded.due, stability = excluded.stability, difficulty = "
-                "excluded.difficulty, "
-                "reps = excluded.reps, lapses = excluded.lapses, state = excluded.state, last_review = "
-                "excluded.last_review, step = excluded.step"),
-            {accountId, cardId, isoUtc(m.due), m.stability, m.difficulty, m.reps, m.lapses, int(m.state),
-             lastReview, m.step});
+    // Every review counts one more rep, so an unchanged count means nobody stored a review of the
+    // card since `before` was read (and -1, no row, matches none).
+    return {
+        QStringLiteral(
+            "INSERT INTO schedule (account_id, card_id, due, stability, difficulty, reps, lapses, state, "
+            "last_review, step) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (account_id, card_id) DO "
+            "UPDATE SET due = excluded.due, stability = excluded.stability, difficulty = "
+            "excluded.difficulty, "
+            "reps = excluded.reps, lapses = excluded.lapses, state = excluded.state, last_review = "
+            "excluded.last_review, step = excluded.step WHERE schedule.reps = ?"),
+        {accountId, cardId, isoUtc(m.due), m.stability, m.difficulty, m.reps, m.lapses, int(m.state),
+         lastReview, m.step, before ? before->reps : -1}};
+}
+
+bool saveMemory(Database& db, const QString& accountId, const QString& cardId, const fsrs::Memory& m,
+                const std::optional<fsrs::Memory>& before) {
+    const Statement save = saveMemoryStatement(accountId, cardId, m, before);
+    return db.exec(save.sql, save.binds).rowsAffected() > 0;
 }
 
 QJsonObject memoryJson(const fsrs::Memory& m) {
