@@ -47,7 +47,7 @@ void Workers::run(const QString& dbSpec, std::promise<QString>& opened) {
         opened.set_value(QString::fromUtf8(e.what()));
         return;
     }
-    ServiceContext ctx{*db, m_inline.config, m_inline.now};
+    ServiceContext ctx{*db, m_inline.config, m_inline.now, m_inline.answering};
     opened.set_value({});
     for (;;) {
         Job job;

@@ -178,6 +178,10 @@ HttpResponse answer(ServiceContext& ctx, const HttpRequest& request, const Devic
     if (!body) return bad(QStringLiteral("the body must be a JSON object"));
     const auto in = readAnswer(*body);
     if (!in.ok()) return bad(in.error);
+    // Each answer is scheduled from the state the one before left, and a replay finds the answer
+    // it repeats: answers to the card wait for each other here. One stored meanwhile by another
+    // process is read again below.
+    const auto held = ctx.answering->lock(device.accountId + u'/' + in.value->cardId);
     if (!in.value->clientAt.isEmpty()) {
         // The same device, card and "at" is a replay whose reply was lost: the same reply again.
         const auto taken =
@@ -186,9 +190,7 @@ HttpResponse answer(ServiceContext& ctx, const HttpRequest& request, const Devic
                           {device.tokenHash, in.value->cardId, in.value->clientAt});
         if (taken) return HttpResponse::json({{QStringLiteral("due"), taken->toString()}});
     }
-    // Another answer to the same card stored meanwhile (another device, another thread) is read
-    // first, so each answer is scheduled from the state it was given on.
-    for (int attempt = 0; attempt < 10; ++attempt) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
         // Retired cards still take answers: a queued answer must never block the queue behind it.
         const auto card = findCard(ctx.db, in.value->cardId, device.accountId);
         if (!card) return bad(QStringLiteral("unknown card: %1").arg(in.value->cardId.left(40)));
