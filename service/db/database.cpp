@@ -125,6 +125,12 @@ void Database::run(const QString& sql) {
 }
 
 void Database::begin() {
+    if (!m_postgres) {
+        // IMMEDIATE: the write lock is taken (or waited for) now, not at the first write, where a
+        // transaction that has read could only fail once another connection has written.
+        run(QStringLiteral("BEGIN IMMEDIATE"));
+        return;
+    }
     if (!m_db.transaction()) fail("begin failed:", m_db.lastError().text());
 }
 

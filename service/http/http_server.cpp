@@ -90,6 +90,8 @@ void HttpServer::onConnection() {
         }
         auto c = std::make_shared<Connection>();
         c->socket = socket;
+        // Each answer leaves in one write; nothing is gained by holding it back.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         c->deadline.setSingleShot(true);
         connect(&c->deadline, &QTimer::timeout, socket, [socket] { socket->abort(); });
         c->deadline.start(m_limits.requestMs);
@@ -259,8 +261,8 @@ void HttpServer::send(const std::shared_ptr<Connection>& c, const HttpResponse& 
     if (close)
         head += "Connection: close\r\n";
     head += "\r\n";
-    socket->write(head);
-    socket->write(response.body);
+    // One write: a head and a body sent apart can wait on each other's acknowledgement.
+    socket->write(head + response.body);
     socket->flush();
     c->busy = false;
     c->arriving = false;
@@ -272,6 +274,7 @@ void HttpServer::send(const std::shared_ptr<Connection>& c, const HttpResponse& 
         c->deadline.start(kLingerMs);
         socket->setReadBufferSize(0);
         onReadable(c);
+        if (!c->socket) return; // it sent more than we drop
     } else {
         c->deadline.start(m_limits.idleMs);
     }
@@ -287,6 +290,7 @@ void HttpServer::onWritten(const std::shared_ptr<Connection>& c) {
 void HttpServer::endWriting(const std::shared_ptr<Connection>& c) {
     c->writing = false;
     QTcpSocket* socket = c->socket;
+    if (!socket) return;
     if (c->closing) {
         if (m_tls)
             socket->disconnectFromHost();
