@@ -1,9 +1,11 @@
 #include "service_app.h"
 
 #include "db/database.h"
+#include "db/wal_checkpointer.h"
 #include "http/http_server.h"
 #include "routes/routes.h"
 #include "service_context.h"
+#include "workers.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -17,6 +19,12 @@
 namespace lg::service {
 
 namespace {
+
+// Threads with their own connection. SQLite takes one writer at a time, and its statements cost
+// less than handing a request to another thread; PostgreSQL runs statements of several
+// connections at once, and a thread waiting for its answer leaves the others working.
+constexpr int kSqliteThreads = 0;
+constexpr int kPostgresThreads = 4;
 
 QTextStream& out() {
     static QTextStream stream(stdout);
@@ -84,8 +92,16 @@ int runService(const QStringList& arguments) {
                                     QStringLiteral("file"));
     const QCommandLineOption accountOpt(QStringLiteral("account"), QStringLiteral("account id"),
                                         QStringLiteral("id"));
+    const QCommandLineOption threadsOpt(
+        QStringLiteral("db-threads"),
+        QStringLiteral(
+            "threads with their own database connection (0: the HTTP thread does the database work; "
+            "default %1 on SQLite, %2 on PostgreSQL)")
+            .arg(kSqliteThreads)
+            .arg(kPostgresThreads),
+        QStringLiteral("n"));
     parser.addOptions({listenOpt, dbOpt, dataOpt, contentOpt, packsOpt, latestOpt, quotaOpt, certOpt, keyOpt,
-                       accountOpt});
+                       accountOpt, threadsOpt});
     if (!parser.parse(arguments)) {
         err() << parser.errorText() << "\n";
         return usage(parser);
@@ -121,60 +137,85 @@ int runService(const QStringList& arguments) {
         err() << "lingrove-service: database: " << error << "\n";
         return 1;
     }
-    ServiceContext ctx{*db, config};
+    // A database that fails while the service starts or a subcommand runs ends it with the cause;
+    // while it serves, the server answers the failure (503) and goes on.
+    try {
+        ServiceContext ctx{*db, config};
 
-    if (command == u"link-code") {
-        if (!parser.isSet(accountOpt))
-            return usage(parser);
-        const auto token = ctx.addDevice(parser.value(accountOpt));
-        if (!token) {
-            err() << "lingrove-service: no such account\n";
+        if (command == u"link-code") {
+            if (!parser.isSet(accountOpt)) return usage(parser);
+            const auto token = ctx.addDevice(parser.value(accountOpt));
+            if (!token) {
+                err() << "lingrove-service: no such account\n";
+                return 1;
+            }
+            out() << *token << "\n";
+            return 0;
+        }
+        if (command == u"accounts") {
+            auto q = db->exec(QStringLiteral("SELECT a.id, a.created_at, a.courses, (SELECT COUNT(*) FROM "
+                                             "answers n WHERE n.account_id = a.id) "
+                                             "FROM accounts a ORDER BY a.created_at"));
+            while (q.next())
+                out() << q.value(0).toString() << "\t" << q.value(1).toString() << "\t"
+                      << q.value(2).toString() << "\t" << q.value(3).toLongLong() << " answers\n";
+            return 0;
+        }
+
+        const QString listen = parser.value(listenOpt);
+        const qsizetype colon = listen.lastIndexOf(u':');
+        const QHostAddress address(listen.left(colon).remove(u'[').remove(u']'));
+        const quint16 port = static_cast<quint16>(listen.mid(colon + 1).toUInt(&ok));
+        if (colon < 0 || address.isNull() || !ok) return usage(parser);
+
+        HttpServer server;
+        if (parser.isSet(certOpt) || parser.isSet(keyOpt)) {
+            QSslConfiguration tls;
+            if (!loadTls(parser.value(certOpt), parser.value(keyOpt), &tls, &error)) {
+                err() << "lingrove-service: " << error << "\n";
+                return 1;
+            }
+            server.setTls(tls);
+        } else if (!address.isLoopback()) {
+            // Tokens must never cross a network in the clear.
+            err() << "lingrove-service: plain HTTP only on a loopback address; give --cert and --key\n";
             return 1;
         }
-        out() << *token << "\n";
-        return 0;
-    }
-    if (command == u"accounts") {
-        QSqlQuery q = db->exec(QStringLiteral(
-            "SELECT a.id, a.created_at, a.courses, (SELECT COUNT(*) FROM answers n WHERE n.account_id = a.id) "
-            "FROM accounts a ORDER BY a.created_at"));
-        while (q.next())
-            out() << q.value(0).toString() << "\t" << q.value(1).toString() << "\t" << q.value(2).toString() << "\t"
-                  << q.value(3).toLongLong() << " answers\n";
-        return 0;
-    }
-
-    const QString listen = parser.value(listenOpt);
-    const qsizetype colon = listen.lastIndexOf(u':');
-    const QHostAddress address(listen.left(colon).remove(u'[').remove(u']'));
-    const quint16 port = static_cast<quint16>(listen.mid(colon + 1).toUInt(&ok));
-    if (colon < 0 || address.isNull() || !ok)
-        return usage(parser);
-
-    HttpServer server;
-    if (parser.isSet(certOpt) || parser.isSet(keyOpt)) {
-        QSslConfiguration tls;
-        if (!loadTls(parser.value(certOpt), parser.value(keyOpt), &tls, &error)) {
-            err() << "lingrove-service: " << error << "\n";
+        const int threads = parser.isSet(threadsOpt) ? parser.value(threadsOpt).toInt(&ok)
+                                                     : (db->isPostgres() ? kPostgresThreads : kSqliteThreads);
+        if (parser.isSet(threadsOpt) && (!ok || threads < 0 || threads > 64)) return usage(parser);
+        // SQLite: the log is copied back by a thread of its own, never in the middle of a request.
+        WalCheckpointer checkpointer;
+        if (!db->isPostgres()) {
+            if (!checkpointer.start(dbSpec, &error)) {
+                err() << "lingrove-service: database: " << error << "\n";
+                return 1;
+            }
+            db->setAutoCheckpoint(false);
+        }
+        Workers workers(ctx);
+        Endpoints endpoints{server, ctx, workers};
+        registerAccountRoutes(endpoints);
+        registerServiceRoutes(endpoints);
+        // After the start-up work on the HTTP thread's connection (the deck import among it).
+        if (!workers.start(threads, dbSpec, &error)) {
+            err() << "lingrove-service: database: " << error << "\n";
             return 1;
         }
-        server.setTls(tls);
-    } else if (!address.isLoopback()) {
-        // Tokens must never cross a network in the clear.
-        err() << "lingrove-service: plain HTTP only on a loopback address; give --cert and --key\n";
+        if (!server.listen(address, port)) {
+            err() << "lingrove-service: cannot listen on " << listen << ": " << server.errorString() << "\n";
+            return 1;
+        }
+        out() << "lingrove-service listening on " << (parser.isSet(certOpt) ? "https" : "http") << "://"
+              << (address.protocol() == QAbstractSocket::IPv6Protocol ? "[" + address.toString() + "]"
+                                                                      : address.toString())
+              << ":" << server.port() << "\n";
+        out().flush();
+        return QCoreApplication::exec();
+    } catch (const DatabaseError& e) {
+        err() << "lingrove-service: database: " << e.what() << "\n";
         return 1;
     }
-    registerAccountRoutes(server, ctx);
-    registerServiceRoutes(server, ctx);
-    if (!server.listen(address, port)) {
-        err() << "lingrove-service: cannot listen on " << listen << ": " << server.errorString() << "\n";
-        return 1;
-    }
-    out() << "lingrove-service listening on " << (parser.isSet(certOpt) ? "https" : "http") << "://"
-          << (address.protocol() == QAbstractSocket::IPv6Protocol ? "[" + address.toString() + "]" : address.toString())
-          << ":" << server.port() << "\n";
-    out().flush();
-    return QCoreApplication::exec();
 }
 
 } // namespace lg::service

@@ -33,8 +33,7 @@ QString ServiceContext::createAccount(const QString& courses) {
             {accountId, nowText(), courses});
     db.exec(QStringLiteral("INSERT INTO devices (token_hash, account_id, created_at) VALUES (?, ?, ?)"),
             {hashToken(token), accountId, nowText()});
-    if (!tx.commit())
-        return {};
+    tx.commit();
     return token;
 }
 
@@ -42,40 +41,30 @@ std::optional<QString> ServiceContext::addDevice(const QString& accountId) {
     if (!db.scalar(QStringLiteral("SELECT id FROM accounts WHERE id = ?"), {accountId}))
         return std::nullopt;
     const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QSqlQuery q = db.exec(QStringLiteral("INSERT INTO devices (token_hash, account_id, created_at) VALUES (?, ?, ?)"),
-                                {hashToken(token), accountId, nowText()});
-    if (!q.isActive())
-        return std::nullopt;
+    db.exec(QStringLiteral("INSERT INTO devices (token_hash, account_id, created_at) VALUES (?, ?, ?)"),
+            {hashToken(token), accountId, nowText()});
     return token;
 }
 
-bool ServiceContext::deleteAccount(const QString& accountId) {
+void ServiceContext::deleteAccount(const QString& accountId) {
     Transaction tx(db);
     // Explicit deletes rather than relying on cascades, so both engines behave the same.
-    for (const char* sql : {"DELETE FROM answers WHERE account_id = ?", "DELETE FROM schedule WHERE account_id = ?",
-                            "DELETE FROM cards WHERE owner = ?", "DELETE FROM devices WHERE account_id = ?",
-                            "DELETE FROM accounts WHERE id = ?"}) {
-        if (!db.exec(QString::fromLatin1(sql), {accountId}).isActive())
-            return false;
-    }
-    return tx.commit();
+    for (const char* sql : {"DELETE FROM answers WHERE account_id = ?",
+                            "DELETE FROM schedule WHERE account_id = ?", "DELETE FROM cards WHERE owner = ?",
+                            "DELETE FROM devices WHERE account_id = ?", "DELETE FROM accounts WHERE id = ?"})
+        db.exec(QString::fromLatin1(sql), {accountId});
+    tx.commit();
 }
 
 bool ServiceContext::takeQuota(const Device& device, const QString& kind) {
+    if (config.dailyQuota <= 0) return false;
     const QString day = now().toUTC().date().toString(Qt::ISODate);
-    Transaction tx(db);
-    const auto used = db.scalar(QStringLiteral("SELECT used FROM quota WHERE device_hash = ? AND day = ? AND kind = ?"),
-                                {device.tokenHash, day, kind});
-    const qint64 count = used ? used->toLongLong() : 0;
-    if (count >= config.dailyQuota)
-        return false;
-    if (used)
-        db.exec(QStringLiteral("UPDATE quota SET used = used + 1 WHERE device_hash = ? AND day = ? AND kind = ?"),
-                {device.tokenHash, day, kind});
-    else
-        db.exec(QStringLiteral("INSERT INTO quota (device_hash, day, kind, used) VALUES (?, ?, ?, 1)"),
-                {device.tokenHash, day, kind});
-    return tx.commit();
+    // One statement, so two requests at once cannot both take the last use.
+    const auto taken = db.exec(
+        QStringLiteral("INSERT INTO quota (device_hash, day, kind, used) VALUES (?, ?, ?, 1) ON CONFLICT "
+                       "(device_hash, day, kind) DO UPDATE SET used = quota.used + 1 WHERE quota.used < ?"),
+        {device.tokenHash, day, kind, config.dailyQuota});
+    return taken.rowsAffected() > 0;
 }
 
 std::optional<QJsonObject> jsonBody(const HttpRequest& request) {

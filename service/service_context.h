@@ -6,7 +6,10 @@
 
 #include <QDateTime>
 #include <QString>
+#include <array>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 namespace lg::service {
@@ -24,10 +27,28 @@ struct Device {
     QString tokenHash;
 };
 
+// A fixed set of mutexes picked by a key: work on one key runs one at a time, other keys side
+// by side (two keys may share a mutex, which costs only some waiting).
+class KeyedLocks {
+  public:
+    [[nodiscard]] std::unique_lock<std::mutex> lock(const QString& key) {
+        return std::unique_lock(m_mutexes[qHash(key) % m_mutexes.size()]);
+    }
+
+  private:
+    std::array<std::mutex, 64> m_mutexes;
+};
+
+// One per thread that serves requests (each with its own connection); the rest is shared.
 struct ServiceContext {
     Database& db;
     ServiceConfig config;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
+    // Answers by one learner to one card, taken one at a time by this process.
+    std::shared_ptr<KeyedLocks> answering = std::make_shared<KeyedLocks>();
+
+    // Each of these throws DatabaseError when the database fails, so a failure is never taken
+    // for an unknown token, a missing row or a spent allowance.
 
     // The device of the request's "x-device-token", or none for a missing or unknown token.
     std::optional<Device> device(const HttpRequest& request);
@@ -36,7 +57,7 @@ struct ServiceContext {
     // A further device token for an existing account; none when the account does not exist.
     std::optional<QString> addDevice(const QString& accountId);
     // Removes the account with everything it owns; its tokens stop working.
-    bool deleteAccount(const QString& accountId);
+    void deleteAccount(const QString& accountId);
     // Counts one use of an expensive endpoint; false once the day's allowance is spent.
     bool takeQuota(const Device& device, const QString& kind);
 

@@ -14,6 +14,20 @@ if body ~= "" then
   wrk.headers["content-type"] = "application/json"
 end
 
+-- With LG_CARDS (ids separated by commas) the "CARD" in the body names each card in turn, as a
+-- learner answers card after card.
+local cards = {}
+for id in string.gmatch(os.getenv("LG_CARDS") or "", "[^,]+") do
+  cards[#cards + 1] = id
+end
+if #cards > 0 and body ~= "" then
+  local turn = 0
+  function request()
+    turn = turn + 1
+    return wrk.format(nil, nil, nil, (body:gsub("CARD", cards[turn % #cards + 1])))
+  end
+end
+
 if rate > 0 then
   local ffi = require("ffi")
   ffi.cdef [[

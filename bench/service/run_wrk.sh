@@ -7,6 +7,7 @@
 #
 #   bench/service/run_wrk.sh [BUILD_DIR]
 #   env: DURATION=20s RATE=500 CONNECTIONS=10 THREADS=2 MAX_CONNECTIONS=50 MAX_DURATION=10s DB=
+#        DB_THREADS= (the service's --db-threads; its default when empty) ANSWER_CARDS=100
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -35,6 +36,7 @@ trap cleanup EXIT
 
 db_args=()
 [ -z "${DB:-}" ] || db_args=(--db "$DB")
+[ -z "${DB_THREADS:-}" ] || db_args+=(--db-threads "$DB_THREADS")
 "$service" serve --listen 127.0.0.1:0 --data "$tmp/data" --content "$root/content" "${db_args[@]}" \
   >"$tmp/out.log" 2>"$tmp/err.log" &
 pid=$!
@@ -50,15 +52,20 @@ done
 token="$(curl -fsS -X POST -H 'content-type: application/json' -d '{"courses":"pt"}' "$base/api/device" | jq -r .token)"
 card="$(curl -fsS -H "x-device-token: $token" "$base/api/next?course=pt" | jq -r '.card.id // empty')"
 [ -n "$card" ] || { echo "run_wrk: /api/next gave no card (is content/deck/pt filled?)" >&2; exit 1; }
-answer="$(jq -cn --arg id "$card" '{card_id: $id, grade: 3, exercise: "flashcard"}')"
+# The answers go to the deck's first ANSWER_CARDS cards in turn. Answers to one card are taken one
+# at a time (each is scheduled from the state the one before left), so ANSWER_CARDS=1 measures
+# how fast one card can be answered, not the service.
+answer_cards="${ANSWER_CARDS:-100}"
+cards="$(curl -fsS "$base/api/deck?course=pt&limit=$answer_cards" | jq -r '[.cards[].id] | join(",")')"
+answer='{"card_id":"CARD","grade":3,"exercise":"flashcard"}'
 
-echo "lingrove-service at $base ($([ -n "${DB:-}" ] && echo PostgreSQL || echo SQLite)), card $card, $(nproc) cores"
+echo "lingrove-service at $base ($([ -n "${DB:-}" ] && echo PostgreSQL || echo SQLite)), answers to $answer_cards cards in turn, $(nproc) cores"
 printf '%-18s %-16s %10s %9s %9s %9s %9s %8s\n' endpoint load req/s p50 p90 p99 max non-2xx
 
 # run NAME LOAD CONNECTIONS DURATION RATE METHOD PATH BODY (RATE 0: as fast as it goes)
 run() {
   local name="$1" load="$2" conns="$3" time="$4" pace="$5" method="$6" path="$7" body="$8" out
-  out="$(LG_TOKEN="$token" LG_METHOD="$method" LG_BODY="$body" LG_RATE="$pace" LG_THREADS="$threads" \
+  out="$(LG_TOKEN="$token" LG_METHOD="$method" LG_BODY="$body" LG_CARDS="$cards" LG_RATE="$pace" LG_THREADS="$threads" \
     wrk -t"$threads" -c"$conns" -d"$time" --latency -s "$here/paced.lua" "$base$path")"
   echo "$out" >>"$tmp/wrk.log"
   local rps p50 p90 p99 max bad

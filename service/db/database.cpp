@@ -42,51 +42,111 @@ std::unique_ptr<Database> Database::open(const QString& spec, QString* error) {
             *error = d->m_db.lastError().text();
         return nullptr;
     }
-    if (!d->m_postgres) {
-        // Readers never wait for the writer, and a crash never loses a committed answer.
-        d->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        d->exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        d->exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+    try {
+        if (!d->m_postgres) {
+            // Readers never wait for the writer, and a crash of the process never loses a
+            // committed answer (a power cut may lose the last ones; synchronous=FULL would not).
+            d->run(QStringLiteral("PRAGMA journal_mode=WAL"));
+            d->run(QStringLiteral("PRAGMA synchronous=NORMAL"));
+            d->run(QStringLiteral("PRAGMA foreign_keys=ON"));
+        }
+    } catch (const DatabaseError& e) {
+        if (error) *error = QString::fromUtf8(e.what());
+        return nullptr;
     }
     return d;
 }
 
 Database::~Database() {
+    m_idle.clear(); // the statements go before their connection
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connection);
 }
 
-QSqlQuery Database::exec(const QString& sql, const QVariantList& binds) {
-    QSqlQuery query(m_db);
-    if (!query.prepare(sql)) {
-        qCWarning(lgDb) << "prepare failed:" << query.lastError().text() << sql;
+void Database::fail(const char* what, const QString& detail, const QString& sql) {
+    qCWarning(lgDb).noquote() << what << detail
+                              << (sql.isEmpty() ? QString() : QStringLiteral("in: ") + sql.simplified());
+    throw DatabaseError(std::string(what) + ": " + detail.toStdString());
+}
+
+std::unique_ptr<QSqlQuery> Database::statement(const QString& sql) {
+    if (const auto it = m_idle.find(sql); it != m_idle.end() && !it->second.empty()) {
+        std::unique_ptr<QSqlQuery> query = std::move(it->second.back());
+        it->second.pop_back();
         return query;
     }
-    for (const QVariant& value : binds)
-        query.addBindValue(value);
-    if (!query.exec())
-        qCWarning(lgDb) << "statement failed:" << query.lastError().text() << sql;
+    auto query = std::make_unique<QSqlQuery>(m_db);
+    // PostgreSQL reads whole results: its one-row-at-a-time mode would lose an open result as
+    // soon as another statement runs on the connection.
+    query->setForwardOnly(!m_postgres);
+    if (!query->prepare(sql)) fail("prepare failed:", query->lastError().text(), sql);
+    return query;
+}
+
+void Database::giveBack(const QString& sql, std::unique_ptr<QSqlQuery> query) noexcept {
+    query->finish(); // SQLite: ends the statement's read
+    m_idle[sql].push_back(std::move(query));
+}
+
+Database::Query::~Query() {
+    if (m_query) m_db->giveBack(m_sql, std::move(m_query));
+}
+
+bool Database::Query::next() {
+    if (m_query->next()) return true;
+    if (m_query->lastError().isValid()) m_db->fail("fetch failed:", m_query->lastError().text(), m_sql);
+    return false;
+}
+
+Database::Query Database::exec(const QString& sql, const QVariantList& binds) {
+    Query query(this, sql, statement(sql));
+    for (qsizetype i = 0; i < binds.size(); ++i)
+        query.m_query->bindValue(int(i), binds[i]);
+    if (!query.m_query->exec()) fail("statement failed:", query.m_query->lastError().text(), sql);
     return query;
 }
 
 std::optional<QVariant> Database::scalar(const QString& sql, const QVariantList& binds) {
-    QSqlQuery query = exec(sql, binds);
-    if (query.isActive() && query.next())
-        return query.value(0);
+    Query query = exec(sql, binds);
+    if (query.next()) return query.value(0);
     return std::nullopt;
 }
 
-bool Database::begin() {
-    return m_db.transaction();
+qint64 Database::count(const QString& sql, const QVariantList& binds) {
+    const auto n = scalar(sql, binds);
+    if (!n) fail("count failed:", QStringLiteral("no row"), sql);
+    return n->toLongLong();
 }
 
-bool Database::commit() {
-    return m_db.commit();
+void Database::run(const QString& sql) {
+    QSqlQuery query(m_db);
+    if (!query.exec(sql)) fail("statement failed:", query.lastError().text(), sql);
 }
 
-void Database::rollback() {
-    m_db.rollback();
+void Database::begin() {
+    if (!m_postgres) {
+        // IMMEDIATE: the write lock is taken (or waited for) now, not at the first write, where a
+        // transaction that has read could only fail once another connection has written.
+        run(QStringLiteral("BEGIN IMMEDIATE"));
+        return;
+    }
+    if (!m_db.transaction()) fail("begin failed:", m_db.lastError().text());
+}
+
+void Database::commit() {
+    if (!m_db.commit()) fail("commit failed:", m_db.lastError().text());
+}
+
+void Database::rollback() noexcept {
+    if (!m_db.rollback()) qCWarning(lgDb).noquote() << "rollback failed:" << m_db.lastError().text();
+}
+
+void Database::setAutoCheckpoint(bool on) {
+    if (!m_postgres)
+        run(on ? QStringLiteral("PRAGMA wal_autocheckpoint=1000")
+               : QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    m_autoCheckpoint = on;
 }
 
 int Database::schemaVersion() {
@@ -95,33 +155,24 @@ int Database::schemaVersion() {
 }
 
 bool Database::migrate(QString* error) {
-    QSqlQuery create(m_db);
-    if (!create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER PRIMARY KEY)"))) {
-        if (error)
-            *error = create.lastError().text();
+    try {
+        run(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER PRIMARY KEY)"));
+        const int current = schemaVersion();
+        for (const Migration& migration : migrations()) {
+            if (migration.version <= current) continue;
+            Transaction tx(*this);
+            for (const QString& statement : migration.statements)
+                run(statement);
+            exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"), {migration.version});
+            tx.commit();
+        }
+        // Statements prepared before a change of the schema are not kept.
+        m_idle.clear();
+        return true;
+    } catch (const DatabaseError& e) {
+        if (error) *error = QString::fromUtf8(e.what());
         return false;
     }
-    const int current = schemaVersion();
-    for (const Migration& migration : migrations()) {
-        if (migration.version <= current)
-            continue;
-        Transaction tx(*this);
-        for (const QString& statement : migration.statements) {
-            QSqlQuery q(m_db);
-            if (!q.exec(statement)) {
-                if (error)
-                    *error = QStringLiteral("migration %1: %2").arg(migration.version).arg(q.lastError().text());
-                return false;
-            }
-        }
-        exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"), {migration.version});
-        if (!tx.commit()) {
-            if (error)
-                *error = m_db.lastError().text();
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace lg::service

@@ -1,23 +1,41 @@
 #include "http_server.h"
 
+#include "errors.h"
+#include "http_parser.h"
+
+#include <QLoggingCategory>
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <sys/socket.h>
+
+Q_LOGGING_CATEGORY(lgHttp, "lingrove.service.http")
 
 namespace lg::service {
 
+namespace {
+
+constexpr int kLingerMs = 5000;                  // a closing connection waits this long for its client
+constexpr qint64 kMaxDrain = 16LL * 1024 * 1024; // and reads and drops at most this much meanwhile
+
+} // namespace
+
+// A request's bytes stay in the socket's own buffer until its answer has been written: a socket
+// whose buffer is full is not read, so a client that half-closes after its request is not seen
+// to leave (Qt would close the socket) before it has its answer.
 struct HttpServer::Connection {
     QTcpSocket* socket = nullptr;
-    QByteArray buffer;
-    std::optional<HttpRequest> pending; // head parsed, body still arriving
-    qint64 bodyLength = 0;
-    bool busy = false;  // a handler is working on a request
-    bool closing = false;
-    qint64 discard = 0; // body bytes still to drop after an early refusal
-    QTimer deadline;    // request or idle limit, whichever applies now
+    qsizetype inFlight = 0; // bytes of the request being answered, still in the socket's buffer
+    bool busy = false;      // a handler is working on a request
+    bool arriving = false;  // part of the next request has arrived
+    bool closing = false;   // answered for the last time: the rest is read and dropped
+    bool writing = false;   // an answer is still leaving; the next request waits for it
+    qint64 drained = 0;
+    QTimer deadline; // request, idle or linger limit, whichever applies now
 };
 
 HttpServer::HttpServer(QObject* parent) : QObject(parent) {}
@@ -72,6 +90,8 @@ void HttpServer::onConnection() {
         }
         auto c = std::make_shared<Connection>();
         c->socket = socket;
+        // Each answer leaves in one write; nothing is gained by holding it back.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         c->deadline.setSingleShot(true);
         connect(&c->deadline, &QTimer::timeout, socket, [socket] { socket->abort(); });
         c->deadline.start(m_limits.requestMs);
@@ -80,6 +100,9 @@ void HttpServer::onConnection() {
         connect(socket, &QTcpSocket::readyRead, this, [this, weak] {
             if (auto c = weak.lock())
                 onReadable(c);
+        });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, weak] {
+            if (auto c = weak.lock()) onWritten(c);
         });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
         connect(socket, &QTcpSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError) {
@@ -102,93 +125,45 @@ void HttpServer::drop(QTcpSocket* socket) {
     socket->deleteLater();
 }
 
-void HttpServer::onReadable(const std::shared_ptr<Connection>& c) {
-    if (!c->socket)
-        return;
-    if (c->discard > 0) {
-        // Drain the refused body so the client reads our answer instead of a reset connection.
-        c->discard -= c->socket->read(std::min<qint64>(c->discard, c->socket->bytesAvailable())).size();
-        if (c->discard <= 0)
-            c->socket->disconnectFromHost();
-        return;
-    }
-    if (c->closing)
-        return;
-    c->buffer += c->socket->readAll();
-    while (!c->busy && !c->closing && c->socket) {
-        if (!c->pending) {
-            if (c->buffer.isEmpty())
-                return;
-            if (!parseHead(*c))
-                return; // needs more bytes, or was answered with an error
-            c->deadline.start(m_limits.requestMs);
-        }
-        if (c->buffer.size() < c->bodyLength)
-            return;
-        c->pending->body = c->buffer.left(c->bodyLength);
-        c->buffer.remove(0, c->bodyLength);
-        dispatch(c);
-    }
+qint64 HttpServer::bodyLimitFor(const QByteArray& method, const QString& path) const {
+    bool known = false;
+    const Route* route = find(method, path, &known);
+    return route && route->maxBody >= 0 ? route->maxBody : m_limits.maxBody;
 }
 
-// Parses the request line and headers when they are complete. Malformed or over-limit heads are
-// answered here and the connection closed.
-bool HttpServer::parseHead(Connection& c) {
-    const qsizetype end = c.buffer.indexOf("\r\n\r\n");
-    std::shared_ptr<Connection> self = m_connections.count(c.socket) ? m_connections[c.socket] : nullptr;
-    auto fail = [&](int status, const QString& message) {
-        if (self)
-            send(self, HttpResponse::error(status, message), true);
-        return false;
-    };
-    if (end < 0) {
-        if (c.buffer.size() > m_limits.maxHead)
-            return fail(431, QStringLiteral("request head too large"));
-        return false;
+void HttpServer::onReadable(const std::shared_ptr<Connection>& c) {
+    QTcpSocket* socket = c->socket;
+    if (!socket) return;
+    if (c->closing) {
+        // Read and drop what the client still sends, so it reads our answer instead of a reset.
+        if (socket->bytesAvailable() > 0) c->drained += socket->skip(socket->bytesAvailable());
+        if (c->drained > kMaxDrain) socket->abort();
+        return;
     }
-    if (end > m_limits.maxHead)
-        return fail(431, QStringLiteral("request head too large"));
-    const QList<QByteArray> lines = c.buffer.left(end).split('\n');
-    c.buffer.remove(0, end + 4);
-
-    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-    if (first.size() != 3 || !first[2].startsWith("HTTP/1.") || !first[1].startsWith('/'))
-        return fail(400, QStringLiteral("malformed request line"));
-    HttpRequest request;
-    request.method = first[0];
-    request.rawPath = first[1];
-    request.peer = c.socket->peerAddress();
-    const qsizetype q = request.rawPath.indexOf('?');
-    const QByteArray pathPart = q < 0 ? request.rawPath : request.rawPath.left(q);
-    request.path = QUrl::fromPercentEncoding(pathPart);
-    if (q >= 0)
-        request.query = QUrlQuery(QString::fromUtf8(request.rawPath.mid(q + 1)));
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            return fail(400, QStringLiteral("malformed header"));
-        request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+    if (c->busy || c->writing || socket->bytesAvailable() == 0) return;
+    if (!c->arriving) {
+        c->arriving = true;
+        c->deadline.start(m_limits.requestMs);
     }
-    if (request.headers.contains("transfer-encoding"))
-        return fail(411, QStringLiteral("send the body with a content length"));
-    bool ok = true;
-    const QByteArray lengthText = request.header("content-length");
-    const qint64 length = lengthText.isEmpty() ? 0 : lengthText.toLongLong(&ok);
-    if (!ok || length < 0)
-        return fail(400, QStringLiteral("bad content length"));
-    // Refused before a byte of the body is held; what was sent is read and dropped, within reason.
-    if (length > bodyLimitFor(request.method, request.path)) {
-        constexpr qint64 kMaxDrain = 16LL * 1024 * 1024;
-        const qint64 arrived = std::min<qint64>(c.buffer.size(), length);
-        c.buffer.clear();
-        if (self && length - arrived <= kMaxDrain)
-            self->discard = length - arrived;
-        return fail(413, QStringLiteral("request body too large"));
+    const QByteArray bytes = socket->peek(socket->bytesAvailable());
+    const HttpParseLimits limits{m_limits.maxHead, m_limits.maxHeaders, m_limits.maxBody};
+    HttpParse parsed = parseHttpRequest(
+        bytes, limits, [this](const HttpRequest& head) { return bodyLimitFor(head.method, head.path); });
+    switch (parsed.state) {
+    case HttpParse::State::NeedMore:
+        return;
+    case HttpParse::State::Error:
+        c->busy = true;
+        send(c, HttpResponse::error(parsed.status, parsed.error), true);
+        return;
+    case HttpParse::State::Complete:
+        c->inFlight = parsed.size;
+        // Nothing more is read from the client until this request is answered.
+        socket->setReadBufferSize(std::max<qint64>(1, socket->bytesAvailable()));
+        parsed.request.peer = socket->peerAddress();
+        dispatch(c, std::move(parsed.request));
+        return;
     }
-    c.bodyLength = length;
-    c.pending = std::move(request);
-    return true;
 }
 
 const HttpServer::Route* HttpServer::find(const QByteArray& method, const QString& path, bool* pathKnown) const {
@@ -217,16 +192,7 @@ const HttpServer::Route* HttpServer::find(const QByteArray& method, const QStrin
     return best;
 }
 
-qint64 HttpServer::bodyLimitFor(const QByteArray& method, const QString& path) const {
-    bool known = false;
-    const Route* route = find(method, path, &known);
-    return route && route->maxBody >= 0 ? route->maxBody : m_limits.maxBody;
-}
-
-void HttpServer::dispatch(const std::shared_ptr<Connection>& c) {
-    HttpRequest request = std::move(*c->pending);
-    c->pending.reset();
-    c->bodyLength = 0;
+void HttpServer::dispatch(const std::shared_ptr<Connection>& c, HttpRequest request) {
     c->busy = true;
     c->deadline.stop();
     const bool close = request.header("connection").toLower() == "close";
@@ -241,12 +207,46 @@ void HttpServer::dispatch(const std::shared_ptr<Connection>& c) {
     }
     std::weak_ptr<Connection> weak = c;
     auto answered = std::make_shared<bool>(false);
-    route->handler(request, [this, weak, close, answered](HttpResponse response) {
+    const Respond respond = [this, weak, close, answered](HttpResponse response) {
+        if (QThread::currentThread() != thread()) {
+            // From a worker: the connection is this thread's to write to.
+            QMetaObject::invokeMethod(
+                this,
+                [this, weak, close, answered, response = std::move(response)]() mutable {
+                    if (std::exchange(*answered, true)) return;
+                    if (auto c = weak.lock(); c && c->socket) send(c, response, close);
+                },
+                Qt::QueuedConnection);
+            return;
+        }
         if (std::exchange(*answered, true))
             return;
         if (auto c = weak.lock(); c && c->socket)
             send(c, response, close);
-    });
+    };
+    // A fault in one request must not take the others down with the process.
+    try {
+        route->handler(request, respond);
+    } catch (...) {
+        respond(failure(request));
+    }
+}
+
+HttpResponse HttpServer::failure(const HttpRequest& request) {
+    int status = 500;
+    QByteArray what = "an unknown exception";
+    try {
+        throw;
+    } catch (const Unavailable& e) {
+        status = 503;
+        what = e.what();
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+    }
+    qCWarning(lgHttp).noquote() << request.method << request.path << "answered" << status << "after:" << what;
+    return status == 503 ? HttpResponse::error(503, QStringLiteral("the service is not available, try again"))
+                         : HttpResponse::error(500, QStringLiteral("internal error"));
 }
 
 void HttpServer::send(const std::shared_ptr<Connection>& c, const HttpResponse& response, bool close) {
@@ -261,24 +261,52 @@ void HttpServer::send(const std::shared_ptr<Connection>& c, const HttpResponse& 
     if (close)
         head += "Connection: close\r\n";
     head += "\r\n";
-    socket->write(head);
-    socket->write(response.body);
+    // One write: a head and a body sent apart can wait on each other's acknowledgement.
+    socket->write(head + response.body);
+    socket->flush();
     c->busy = false;
+    c->arriving = false;
+    if (c->inFlight > 0) socket->skip(std::exchange(c->inFlight, 0));
     if (close) {
+        // Lingering close: whatever else arrives is dropped, the answer is sent whole, then our
+        // side is closed and the client's close (or the linger limit) ends the connection.
         c->closing = true;
-        if (c->discard > 0)
-            c->deadline.start(5000); // give the client time to finish sending what we drop
-        else
+        c->deadline.start(kLingerMs);
+        socket->setReadBufferSize(0);
+        onReadable(c);
+        if (!c->socket) return; // it sent more than we drop
+    } else {
+        c->deadline.start(m_limits.idleMs);
+    }
+    c->writing = true;
+    if (socket->bytesToWrite() == 0) endWriting(c);
+}
+
+void HttpServer::onWritten(const std::shared_ptr<Connection>& c) {
+    if (c->writing && c->socket && c->socket->bytesToWrite() == 0) endWriting(c);
+}
+
+// The answer has left; now the client may be read again (or is told we are done).
+void HttpServer::endWriting(const std::shared_ptr<Connection>& c) {
+    c->writing = false;
+    QTcpSocket* socket = c->socket;
+    if (!socket) return;
+    if (c->closing) {
+        if (m_tls)
             socket->disconnectFromHost();
+        else
+            ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
         return;
     }
-    c->deadline.start(c->buffer.isEmpty() ? m_limits.idleMs : m_limits.requestMs);
+    socket->setReadBufferSize(0);
     // A pipelined request may already be waiting in the buffer.
-    if (!c->buffer.isEmpty())
-        QTimer::singleShot(0, this, [this, weak = std::weak_ptr<Connection>(c)] {
-            if (auto c = weak.lock())
-                onReadable(c);
-        });
+    if (socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(
+            this,
+            [this, weak = std::weak_ptr<Connection>(c)] {
+                if (auto c = weak.lock()) onReadable(c);
+            },
+            Qt::QueuedConnection);
 }
 
 } // namespace lg::service

@@ -1,6 +1,7 @@
 #pragma once
 // A small HTTP/1.1 server for the service: keep-alive, one request at a time per connection, body
 // caps checked before a body is read, time limits against idle and slow clients, optional TLS.
+// A handler that throws is answered for (503 for Unavailable, else 500) and the server goes on.
 
 #include "http_message.h"
 
@@ -19,17 +20,19 @@ namespace lg::service {
 class HttpServer : public QObject {
     Q_OBJECT
 public:
-    // Call exactly once with the response, now or later; calls after the client left are dropped.
-    using Respond = std::function<void(HttpResponse)>;
-    using AsyncHandler = std::function<void(const HttpRequest&, Respond)>;
-    using Handler = std::function<HttpResponse(const HttpRequest&)>;
+  // Call exactly once with the response, now or later, from any thread; calls after the client
+  // left are dropped.
+  using Respond = std::function<void(HttpResponse)>;
+  using AsyncHandler = std::function<void(const HttpRequest&, Respond)>;
+  using Handler = std::function<HttpResponse(const HttpRequest&)>;
 
-    struct Limits {
-        qint64 maxBody = 64 * 1024;
-        qsizetype maxHead = 16 * 1024;
-        int requestMs = 30000; // a request must arrive whole within this
-        int idleMs = 60000;    // a kept-alive connection with nothing to do is closed
-        int maxConnections = 512;
+  struct Limits {
+      qint64 maxBody = 64 * 1024;
+      qsizetype maxHead = 16 * 1024;
+      int maxHeaders = 100;
+      int requestMs = 30000; // a request must arrive whole within this
+      int idleMs = 60000;    // a kept-alive connection with nothing to do is closed
+      int maxConnections = 512;
     };
 
     explicit HttpServer(QObject* parent = nullptr);
@@ -43,6 +46,10 @@ public:
     void setTls(const QSslConfiguration& tls) { m_tls = tls; }
 
     bool listen(const QHostAddress& address, quint16 port);
+
+    // The answer to a handler that threw (call inside a catch block): 503 for Unavailable, 500 for
+    // anything else, and a log line naming the request.
+    static HttpResponse failure(const HttpRequest& request);
     [[nodiscard]] quint16 port() const;
     [[nodiscard]] QString errorString() const;
 
@@ -55,9 +62,10 @@ private:
 
     void onConnection();
     void onReadable(const std::shared_ptr<Connection>& c);
-    bool parseHead(Connection& c);
-    void dispatch(const std::shared_ptr<Connection>& c);
+    void onWritten(const std::shared_ptr<Connection>& c);
+    void dispatch(const std::shared_ptr<Connection>& c, HttpRequest request);
     void send(const std::shared_ptr<Connection>& c, const HttpResponse& response, bool close);
+    void endWriting(const std::shared_ptr<Connection>& c);
     void drop(QTcpSocket* socket);
     const Route* find(const QByteArray& method, const QString& path, bool* pathKnown) const;
     qint64 bodyLimitFor(const QByteArray& method, const QString& path) const;

@@ -3,20 +3,23 @@
 
 namespace lg::service {
 
-void registerServiceRoutes(HttpServer& server, ServiceContext& ctx) {
-    registerSpeechRoutes(server, ctx);
-    registerStaticRoutes(server, ctx);
-    registerExampleRoutes(server, ctx);
+void registerServiceRoutes(Endpoints& endpoints) {
+    ServiceContext& ctx = endpoints.ctx;
+    registerSpeechRoutes(endpoints);
+    registerStaticRoutes(endpoints);
+    registerExampleRoutes(endpoints);
     // The authored decks are brought up to date before the first request is served.
     const QList<DeckImport> imports = importDecks(ctx.db, ctx.config.contentDir, ctx.nowText());
-    // PostgreSQL plans from statistics: without them it sorts the whole deck for every next card.
+    // PostgreSQL plans from statistics: the deck's are brought up to date with it. Only the
+    // deck's: a learners' table measured while still empty would be planned as empty (a full
+    // scan per lookup) for as long as a connection keeps its statements.
     if (ctx.db.isPostgres() && std::any_of(imports.begin(), imports.end(), [](const DeckImport& i) { return i.imported; }))
-        ctx.db.exec(QStringLiteral("ANALYZE"));
-    registerStudyRoutes(server, ctx);
+        ctx.db.run(QStringLiteral("ANALYZE cards"));
+    registerStudyRoutes(endpoints);
     // After the import: the articles of the deck are read from the imported cards.
-    registerEntryRoutes(server, ctx);
-    registerMineRoutes(server, ctx);
-    registerStatsRoutes(server, ctx);
+    registerEntryRoutes(endpoints);
+    registerMineRoutes(endpoints);
+    registerStatsRoutes(endpoints);
 }
 
 } // namespace lg::service

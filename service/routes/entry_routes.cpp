@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QJsonDocument>
-#include <QSqlQuery>
 #include <QStringDecoder>
 #include <memory>
 
@@ -58,7 +57,7 @@ struct DeckWord {
 class DeckWords {
   public:
     void load(Database& db) {
-        QSqlQuery q = db.exec(QStringLiteral(
+        auto q = db.exec(QStringLiteral(
             "SELECT data FROM cards WHERE owner IS NULL AND retired = 0 ORDER BY course, position"));
         while (q.next()) {
             const auto card = DeckCard::fromJson(QJsonDocument::fromJson(q.value(0).toString().toUtf8()).object());
@@ -174,7 +173,9 @@ HttpResponse wiki(const HttpRequest& request) {
 
 } // namespace
 
-void registerEntryRoutes(HttpServer& server, ServiceContext& ctx) {
+void registerEntryRoutes(Endpoints& endpoints) {
+    HttpServer& server = endpoints.server;
+    ServiceContext& ctx = endpoints.ctx;
     auto articles = std::make_shared<Articles>(Articles{
         {}, LexiconArticles(ctx.config.packsDir, brazilianOnly(ctx.config.contentDir)),
         sentenceLines(ctx.config.contentDir)});

@@ -38,7 +38,9 @@ HttpResponse badPair() {
 
 } // namespace
 
-void registerExampleRoutes(HttpServer& server, ServiceContext& ctx) {
+void registerExampleRoutes(Endpoints& endpoints) {
+    HttpServer& server = endpoints.server;
+    ServiceContext& ctx = endpoints.ctx;
     // Loaded once: the sentences change only with a new content release, and a restart.
     auto index = std::make_shared<const ExampleIndex>(ExampleIndex::load(ctx.config.contentDir));
     const auto pairOf = [](const HttpRequest& request) {

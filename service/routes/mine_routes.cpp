@@ -9,7 +9,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSqlQuery>
 #include <QUuid>
 
 namespace lg::service {
@@ -25,13 +24,11 @@ HttpResponse bad(const QString& message) {
 HttpResponse list(ServiceContext& ctx, const HttpRequest& request, const Device& device) {
     const auto course = queryCourse(request);
     if (!course.ok()) return bad(course.error);
-    QSqlQuery q =
+    auto q =
         ctx.db.exec(QStringLiteral("SELECT c.data, s.due, s.reps FROM cards c LEFT JOIN schedule s ON "
                                    "s.card_id = c.id AND s.account_id = ? WHERE c.owner = ? AND c.course = ? "
                                    "ORDER BY c.position DESC"),
                     {device.accountId, device.accountId, *course.value});
-    if (!q.isActive())
-        return HttpResponse::error(503, QStringLiteral("your cards are not available, try again"));
     QJsonArray cards;
     while (q.next()) {
         QJsonObject card = QJsonDocument::fromJson(q.value(0).toString().toUtf8()).object();
@@ -57,7 +54,7 @@ HttpResponse add(ServiceContext& ctx, const HttpRequest& request, const Device& 
     if (!isKnownCourse(courseCode)) return bad(QStringLiteral("unknown course: %1").arg(courseCode));
 
     // The same word with the same meaning again (a retried request, a second tap) is the same card.
-    QSqlQuery same =
+    auto same =
         ctx.db.exec(QStringLiteral("SELECT id, data FROM cards WHERE owner = ? AND course = ? AND term = ?"),
                     {device.accountId, courseCode, *term.value});
     while (same.next()) {
@@ -66,10 +63,10 @@ HttpResponse add(ServiceContext& ctx, const HttpRequest& request, const Device& 
         if (card && card->trans == *trans.value)
             return HttpResponse::json({{QStringLiteral("id"), same.value(0).toString()}});
     }
-    const auto count =
-        ctx.db.scalar(QStringLiteral("SELECT COUNT(*) FROM cards WHERE owner = ? AND course = ?"),
-                      {device.accountId, courseCode});
-    if (count && count->toLongLong() >= kMaxOwnCards)
+    const qint64 count =
+        ctx.db.count(QStringLiteral("SELECT COUNT(*) FROM cards WHERE owner = ? AND course = ?"),
+                     {device.accountId, courseCode});
+    if (count >= kMaxOwnCards)
         return bad(QStringLiteral("you already have %1 cards of your own in this course").arg(kMaxOwnCards));
 
     DeckCard card;
@@ -92,28 +89,22 @@ HttpResponse add(ServiceContext& ctx, const HttpRequest& request, const Device& 
         ctx.db.scalar(QStringLiteral("SELECT MAX(position) FROM cards WHERE course = ? AND owner = ?"),
                       {courseCode, device.accountId});
     const qint64 position = last && !last->isNull() ? last->toLongLong() + 1 : 0;
-    const bool stored =
-        ctx.db
-            .exec(QStringLiteral(
-                      "INSERT INTO cards (id, course, unit, position, freq, term, data, owner, created_at, "
-                      "retired) VALUES (?, ?, ?, ?, 0, ?, ?, ?, ?, 0)"),
-                  {card.id, courseCode, kMineSet, position, card.term, QString::fromUtf8(card.toJsonText()),
-                   device.accountId, isoUtc(now)})
-            .isActive() &&
-        // Something the learner chose to keep comes up at once, before the course's new cards.
-        scheduleNewCard(ctx.db, device.accountId, card.id, now);
-    if (!stored || !tx.commit())
-        return HttpResponse::error(503, QStringLiteral("the card was not stored, try again"));
+    ctx.db.exec(
+        QStringLiteral("INSERT INTO cards (id, course, unit, position, freq, term, data, owner, created_at, "
+                       "retired) VALUES (?, ?, ?, ?, 0, ?, ?, ?, ?, 0)"),
+        {card.id, courseCode, kMineSet, position, card.term, QString::fromUtf8(card.toJsonText()),
+         device.accountId, isoUtc(now)});
+    // Something the learner chose to keep comes up at once, before the course's new cards.
+    scheduleNewCard(ctx.db, device.accountId, card.id, now);
+    tx.commit();
     return HttpResponse::json({{QStringLiteral("id"), card.id}});
 }
 
 } // namespace
 
-void registerMineRoutes(HttpServer& server, ServiceContext& ctx) {
-    server.route("GET", QStringLiteral("/api/mine"),
-                 authed(ctx, [&ctx](const HttpRequest& r, const Device& d) { return list(ctx, r, d); }));
-    server.route("POST", QStringLiteral("/api/mine"),
-                 authed(ctx, [&ctx](const HttpRequest& r, const Device& d) { return add(ctx, r, d); }));
+void registerMineRoutes(Endpoints& endpoints) {
+    endpoints.withDevice("GET", QStringLiteral("/api/mine"), list);
+    endpoints.withDevice("POST", QStringLiteral("/api/mine"), add);
 }
 
 } // namespace lg::service

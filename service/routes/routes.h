@@ -3,21 +3,34 @@
 
 #include "http/http_server.h"
 #include "service_context.h"
+#include "workers.h"
 
 namespace lg::service {
 
-// Wraps a handler that needs a linked device: unknown or missing tokens get 401.
-HttpServer::Handler authed(ServiceContext& ctx, std::function<HttpResponse(const HttpRequest&, const Device&)> handler);
+// Where a group of endpoints registers: the server, the HTTP thread's context (for start-up work
+// and the handlers that stay on that thread) and the workers that run the database handlers.
+struct Endpoints {
+    HttpServer& server;
+    ServiceContext& ctx;
+    Workers& workers;
 
-void registerAccountRoutes(HttpServer& server, ServiceContext& ctx);
+    using DbHandler = std::function<HttpResponse(ServiceContext&, const HttpRequest&)>;
+    using DeviceHandler = std::function<HttpResponse(ServiceContext&, const HttpRequest&, const Device&)>;
+    // A handler that uses the database: it runs on a worker, with that worker's context.
+    void withDatabase(const QByteArray& method, const QString& path, DbHandler handler);
+    // The same for a handler that needs a linked device: a missing or unknown token gets 401.
+    void withDevice(const QByteArray& method, const QString& path, DeviceHandler handler);
+};
+
+void registerAccountRoutes(Endpoints& endpoints);
 // Every other group; all_routes.cpp lists them.
-void registerServiceRoutes(HttpServer& server, ServiceContext& ctx);
-void registerSpeechRoutes(HttpServer& server, ServiceContext& ctx);
-void registerStaticRoutes(HttpServer& server, ServiceContext& ctx);
-void registerExampleRoutes(HttpServer& server, ServiceContext& ctx);
-void registerStudyRoutes(HttpServer& server, ServiceContext& ctx);
-void registerMineRoutes(HttpServer& server, ServiceContext& ctx);
-void registerStatsRoutes(HttpServer& server, ServiceContext& ctx);
-void registerEntryRoutes(HttpServer& server, ServiceContext& ctx);
+void registerServiceRoutes(Endpoints& endpoints);
+void registerSpeechRoutes(Endpoints& endpoints);
+void registerStaticRoutes(Endpoints& endpoints);
+void registerExampleRoutes(Endpoints& endpoints);
+void registerStudyRoutes(Endpoints& endpoints);
+void registerMineRoutes(Endpoints& endpoints);
+void registerStatsRoutes(Endpoints& endpoints);
+void registerEntryRoutes(Endpoints& endpoints);
 
 } // namespace lg::service

@@ -50,7 +50,9 @@ void speak(SpeechService* speech, const SpeechRequest& request, const std::funct
 
 } // namespace
 
-void registerSpeechRoutes(HttpServer& server, ServiceContext& ctx) {
+void registerSpeechRoutes(Endpoints& endpoints) {
+    HttpServer& server = endpoints.server;
+    ServiceContext& ctx = endpoints.ctx;
     auto* speech = new SpeechService(ctx.config.dataDir + QStringLiteral("/tts"), makeEspeakEngine, &server);
 
     server.routeAsync(
@@ -87,10 +89,9 @@ void registerSpeechRoutes(HttpServer& server, ServiceContext& ctx) {
             const auto notFound = [] { return HttpResponse::error(404, QStringLiteral("no such recording")); };
             if (!isSafeFileName(name) || !name.endsWith(QStringLiteral(".mp3")) || name.size() <= 4)
                 return respond(notFound());
-            QSqlQuery card =
+            auto card =
                 ctx.db.exec(QStringLiteral("SELECT term, course FROM cards WHERE id = ?"), {name.chopped(4)});
-            if (!card.isActive() || !card.next())
-                return respond(notFound());
+            if (!card.next()) return respond(notFound());
             const SpeechRequest request{card.value(0).toString().trimmed(), card.value(1).toString(), false};
             if (request.text.isEmpty() || !kCourses.contains(request.course))
                 return respond(notFound());

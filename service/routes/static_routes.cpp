@@ -20,7 +20,9 @@ const QStringList kPacks{QStringLiteral("pt.json.gz"), QStringLiteral("en.json.g
 
 } // namespace
 
-void registerStaticRoutes(HttpServer& server, ServiceContext& ctx) {
+void registerStaticRoutes(Endpoints& endpoints) {
+    HttpServer& server = endpoints.server;
+    ServiceContext& ctx = endpoints.ctx;
     server.route("GET", QString(kPacksPrefix), [&ctx](const HttpRequest& request) {
         const QString name = request.path.mid(kPacksPrefix.size());
         const auto notFound = [] { return HttpResponse::error(404, QStringLiteral("no such pack")); };

@@ -9,7 +9,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSqlQuery>
 #include <cmath>
 
 namespace lg::service {
@@ -21,10 +20,6 @@ namespace {
 constexpr char kLearned[] = "s.reps > 0 AND s.stability >= 21";
 constexpr int kForecastDays = 14;
 constexpr int kMinSideAnswers = 5; // fewer answers than this leave a readiness side unmeasured
-
-qint64 count(ServiceContext& ctx, const QString& sql, const QVariantList& binds) {
-    return ctx.db.scalar(sql, binds).value_or(0).toLongLong();
-}
 
 int percent(qint64 part, qint64 whole) {
     return whole > 0 ? int(std::lround(100.0 * double(part) / double(whole))) : 0;
@@ -45,20 +40,18 @@ HttpResponse units(ServiceContext& ctx, const HttpRequest& request, const Device
                        "LEFT JOIN schedule s ON s.account_id = ? AND s.card_id = c.id ")
             .arg(QLatin1String(kLearned));
     // Started: the card is in the learner's schedule (met, learned on request, or booked as known).
-    QSqlQuery q =
+    auto q =
         ctx.db.exec(QStringLiteral("SELECT c.unit, ") + perUnit +
                         QStringLiteral("WHERE c.course = ? AND c.owner IS NULL AND c.retired = 0 GROUP BY "
                                        "c.unit ORDER BY MIN(c.position)"),
                     {device.accountId, *course.value});
-    if (!q.isActive())
-        return HttpResponse::error(503, QStringLiteral("the numbers are not available, try again"));
     QJsonArray list;
     while (q.next())
         list.append(unitStat(q.value(0).isNull() ? QStringLiteral("other") : q.value(0).toString(),
                              q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong()));
-    QSqlQuery own = ctx.db.exec(QStringLiteral("SELECT ") + perUnit +
-                                    QStringLiteral("WHERE c.owner = ? AND c.course = ?"),
-                                {device.accountId, device.accountId, *course.value});
+    auto own = ctx.db.exec(QStringLiteral("SELECT ") + perUnit +
+                               QStringLiteral("WHERE c.owner = ? AND c.course = ?"),
+                           {device.accountId, device.accountId, *course.value});
     if (own.next() && own.value(0).toLongLong() > 0)
         list.append(unitStat(kMineSet, own.value(0).toLongLong(), own.value(1).toLongLong(),
                              own.value(2).toLongLong()));
@@ -72,17 +65,16 @@ QJsonObject totals(ServiceContext& ctx, const QString& account, const QString& n
         QStringLiteral("SELECT COUNT(*) FROM schedule s JOIN cards c ON c.id = s.card_id WHERE "
                        "s.account_id = ? AND c.retired = 0 AND ");
     return {
-        {QStringLiteral("pt_words"), count(ctx, deck, {QStringLiteral("pt"), account})},
-        {QStringLiteral("en_words"), count(ctx, deck, {QStringLiteral("en"), account})},
+        {QStringLiteral("pt_words"), ctx.db.count(deck, {QStringLiteral("pt"), account})},
+        {QStringLiteral("en_words"), ctx.db.count(deck, {QStringLiteral("en"), account})},
         {QStringLiteral("drills"),
-         count(ctx,
-               QStringLiteral("SELECT COUNT(*) FROM answers WHERE account_id = ? AND "
-                              "exercise = ?"),
-               {account, QStringLiteral("drill")})},
-        {QStringLiteral("learned"), count(ctx, scheduled + QLatin1String(kLearned), {account})},
-        {QStringLiteral("due_now"), count(ctx, scheduled + QStringLiteral("s.due <= ?"), {account, now})},
+         ctx.db.count(QStringLiteral("SELECT COUNT(*) FROM answers WHERE account_id = ? AND "
+                                     "exercise = ?"),
+                      {account, QStringLiteral("drill")})},
+        {QStringLiteral("learned"), ctx.db.count(scheduled + QLatin1String(kLearned), {account})},
+        {QStringLiteral("due_now"), ctx.db.count(scheduled + QStringLiteral("s.due <= ?"), {account, now})},
         {QStringLiteral("answers"),
-         count(ctx, QStringLiteral("SELECT COUNT(*) FROM answers WHERE account_id = ?"), {account})},
+         ctx.db.count(QStringLiteral("SELECT COUNT(*) FROM answers WHERE account_id = ?"), {account})},
     };
 }
 
@@ -91,10 +83,9 @@ QJsonArray forecast(ServiceContext& ctx, const QString& account, const QDateTime
     const QDate today = now.date();
     const QDateTime end(today.addDays(kForecastDays), QTime(0, 0), Qt::UTC);
     QList<int> perDay(kForecastDays, 0);
-    QSqlQuery q =
-        ctx.db.exec(QStringLiteral("SELECT s.due FROM schedule s JOIN cards c ON c.id = s.card_id WHERE "
-                                   "s.account_id = ? AND c.retired = 0 AND s.due < ?"),
-                    {account, isoUtc(end)});
+    auto q = ctx.db.exec(QStringLiteral("SELECT s.due FROM schedule s JOIN cards c ON c.id = s.card_id WHERE "
+                                        "s.account_id = ? AND c.retired = 0 AND s.due < ?"),
+                         {account, isoUtc(end)});
     while (q.next()) {
         const QDate day = QDateTime::fromString(q.value(0).toString(), Qt::ISODateWithMs).toUTC().date();
         ++perDay[std::clamp(int(today.daysTo(day)), 0, kForecastDays - 1)];
@@ -108,7 +99,7 @@ QJsonArray forecast(ServiceContext& ctx, const QString& account, const QDateTime
 
 QJsonArray byExercise(ServiceContext& ctx, const QString& account) {
     // Hard still counts as remembered, as it does for the scheduler.
-    QSqlQuery q =
+    auto q =
         ctx.db.exec(QStringLiteral("SELECT exercise, COUNT(*), SUM(CASE WHEN grade >= 2 THEN 1 ELSE 0 END) "
                                    "FROM answers WHERE account_id = ? GROUP BY exercise ORDER BY COUNT(*) "
                                    "DESC, exercise"),
@@ -123,7 +114,7 @@ QJsonArray byExercise(ServiceContext& ctx, const QString& account) {
 }
 
 QJsonArray weakest(ServiceContext& ctx, const QString& account) {
-    QSqlQuery q = ctx.db.exec(
+    auto q = ctx.db.exec(
         QStringLiteral("SELECT s.card_id, s.lapses, c.data FROM schedule s JOIN cards c ON c.id = "
                        "s.card_id WHERE s.account_id = ? AND s.lapses > 0 AND c.retired = 0 "
                        "ORDER BY s.lapses DESC, s.card_id LIMIT 10"),
@@ -142,7 +133,7 @@ QJsonArray weakest(ServiceContext& ctx, const QString& account) {
 
 // Of the answers in the last 30 days to cards already in review, the share remembered.
 QJsonValue retention(ServiceContext& ctx, const QString& account, const QString& since) {
-    QSqlQuery q = ctx.db.exec(
+    auto q = ctx.db.exec(
         QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN grade >= 2 THEN 1 ELSE 0 END) FROM answers "
                        "WHERE account_id = ? AND answered_at >= ? AND prior_state = ?"),
         {account, since, int(fsrs::State::Review)});
@@ -157,13 +148,12 @@ QJsonObject ciple(ServiceContext& ctx, const QString& account, const QString& si
                        "c.freq > 0 AND c.freq <= ?");
     const QString pt = QStringLiteral("pt");
     const qint64 target =
-        count(ctx, QStringLiteral("SELECT COUNT(*) ") + a2.arg(QString()), {pt, a2RankLimit()});
+        ctx.db.count(QStringLiteral("SELECT COUNT(*) ") + a2.arg(QString()), {pt, a2RankLimit()});
     const qint64 learned =
-        count(ctx,
-              QStringLiteral("SELECT COUNT(*) ") +
-                  a2.arg(QStringLiteral("JOIN schedule s ON s.card_id = c.id AND s.account_id = ?")) +
-                  QStringLiteral(" AND ") + QLatin1String(kLearned),
-              {account, pt, a2RankLimit()});
+        ctx.db.count(QStringLiteral("SELECT COUNT(*) ") +
+                         a2.arg(QStringLiteral("JOIN schedule s ON s.card_id = c.id AND s.account_id = ?")) +
+                         QStringLiteral(" AND ") + QLatin1String(kLearned),
+                     {account, pt, a2RankLimit()});
     const int vocabulary = percent(learned, target);
 
     // Each side of the exam is read from the exercises that practise it, on Portuguese cards.
@@ -173,11 +163,10 @@ QJsonObject ciple(ServiceContext& ctx, const QString& account, const QString& si
         {QStringLiteral("production"), {"app_trans_term", "ru_t", "trans_term", "type", "voice", "app_talk"}},
     };
     QHash<QString, QPair<qint64, qint64>> perExercise; // answers, remembered
-    QSqlQuery q =
-        ctx.db.exec(QStringLiteral("SELECT exercise, COUNT(*), SUM(CASE WHEN grade >= 2 THEN 1 ELSE 0 "
-                                   "END) FROM answers WHERE account_id = ? AND answered_at >= ? AND "
-                                   "course = ? GROUP BY exercise"),
-                    {account, since, pt});
+    auto q = ctx.db.exec(QStringLiteral("SELECT exercise, COUNT(*), SUM(CASE WHEN grade >= 2 THEN 1 ELSE 0 "
+                                        "END) FROM answers WHERE account_id = ? AND answered_at >= ? AND "
+                                        "course = ? GROUP BY exercise"),
+                         {account, since, pt});
     while (q.next())
         perExercise.insert(q.value(0).toString(), {q.value(1).toLongLong(), q.value(2).toLongLong()});
 
@@ -218,11 +207,11 @@ HttpResponse stats(ServiceContext& ctx, const Device& device) {
 
 } // namespace
 
-void registerStatsRoutes(HttpServer& server, ServiceContext& ctx) {
-    server.route("GET", QStringLiteral("/api/units"),
-                 authed(ctx, [&ctx](const HttpRequest& r, const Device& d) { return units(ctx, r, d); }));
-    server.route("GET", QStringLiteral("/api/stats"),
-                 authed(ctx, [&ctx](const HttpRequest&, const Device& d) { return stats(ctx, d); }));
+void registerStatsRoutes(Endpoints& endpoints) {
+    endpoints.withDevice("GET", QStringLiteral("/api/units"), units);
+    endpoints.withDevice(
+        "GET", QStringLiteral("/api/stats"),
+        [](ServiceContext& ctx, const HttpRequest&, const Device& d) { return stats(ctx, d); });
 }
 
 } // namespace lg::service

@@ -9,7 +9,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSqlQuery>
 #include <QUuid>
 #include <cmath>
 
@@ -40,12 +39,10 @@ HttpResponse deck(ServiceContext& ctx, const HttpRequest& request) {
         if (!ok || limit < 1 || limit > kMaxDeck)
             return bad(QStringLiteral("\"limit\" must be a whole number from 1 to %1").arg(kMaxDeck));
     }
-    QSqlQuery q = ctx.db.exec(
+    auto q = ctx.db.exec(
         QStringLiteral("SELECT data FROM cards WHERE course = ? AND owner IS NULL AND retired = 0 "
                        "ORDER BY position LIMIT ?"),
         {*course.value, limit});
-    if (!q.isActive())
-        return HttpResponse::error(503, QStringLiteral("the deck is not available, try again"));
     QByteArray body = "{\"cards\":[";
     bool first = true;
     while (q.next()) {
@@ -76,27 +73,24 @@ HttpResponse next(ServiceContext& ctx, const HttpRequest& request, const Device&
     }
 
     // Due cards first, the longest overdue first.
-    QSqlQuery due =
+    auto due =
         ctx.db.exec(QStringLiteral("SELECT c.data, s.state FROM schedule s JOIN cards c ON c.id = s.card_id "
                                    "WHERE s.account_id = ? AND s.due <= ? AND c.course = ? AND "
                                    "c.retired = 0") +
                         filter + QStringLiteral(" ORDER BY s.due LIMIT 1"),
                     QVariantList{device.accountId, isoUtc(ctx.now()), *course.value} + binds);
-    if (!due.isActive())
-        return HttpResponse::error(503, QStringLiteral("the schedule is not available, try again"));
     if (due.next())
         return cardReply(due.value(0).toString().toUtf8(),
                          due.value(1).toLongLong() == int(fsrs::State::New));
 
-    // Then cards never met, in teaching order.
+    // Then cards never met, in teaching order. The owner is one value here; ordering by it too lets
+    // PostgreSQL walk the index in order and stop at the first card instead of sorting the deck.
     const QString owner = mine ? QString() : QStringLiteral(" AND c.owner IS NULL");
-    QSqlQuery fresh = ctx.db.exec(
+    auto fresh = ctx.db.exec(
         QStringLiteral("SELECT c.data FROM cards c WHERE c.course = ? AND c.retired = 0") + owner + filter +
             QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM schedule s WHERE s.account_id = ? "
-                           "AND s.card_id = c.id) ORDER BY c.position LIMIT 1"),
+                           "AND s.card_id = c.id) ORDER BY c.owner, c.position LIMIT 1"),
         QVariantList{*course.value} + binds + QVariantList{device.accountId});
-    if (!fresh.isActive())
-        return HttpResponse::error(503, QStringLiteral("the deck is not available, try again"));
     if (fresh.next()) return cardReply(fresh.value(0).toString().toUtf8(), true);
     return HttpResponse::json({});
 }
@@ -134,7 +128,8 @@ QString compactJson(const QJsonObject& object) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-// Schedules the answer and logs it in one transaction; the new due time, or none.
+// Schedules the answer and logs it, both or neither; returns the new due time, or none when
+// another answer to the card was stored since `card` was read.
 std::optional<QString> storeAnswer(ServiceContext& ctx, const Device& device, const AnswerInput& in,
                                    const CardRow& card) {
     const std::optional<fsrs::Memory>& before = card.memory;
@@ -142,19 +137,39 @@ std::optional<QString> storeAnswer(ServiceContext& ctx, const Device& device, co
     const QDateTime now = ctx.now().toUTC();
     const fsrs::Memory after = scheduler.review(before.value_or(fsrs::Memory{}), in.grade, now);
     const QVariant nullText{QMetaType(QMetaType::QString)};
+    const QString logColumns = QStringLiteral(
+        "INSERT INTO answers (id, account_id, device_hash, card_id, grade, exercise, answered_at, client_at, "
+        "state_before, state_after, due, prior_state, course) ");
+    const QVariantList logged{QUuid::createUuid().toString(QUuid::WithoutBraces),
+                              device.accountId,
+                              device.tokenHash,
+                              in.cardId,
+                              in.grade,
+                              in.exercise,
+                              isoUtc(now),
+                              in.clientAt.isEmpty() ? nullText : QVariant(in.clientAt),
+                              before ? QVariant(compactJson(memoryJson(*before))) : nullText,
+                              compactJson(memoryJson(after)),
+                              isoUtc(after.due),
+                              int(before ? before->state : fsrs::State::New),
+                              card.course};
+    const Statement schedule = saveMemoryStatement(device.accountId, in.cardId, after, before);
 
+    if (ctx.db.isPostgres()) {
+        // One statement writes both rows, or neither: one round trip to the server instead of four
+        // (begin, two statements, commit), which are most of an answer's time there. SQLite has
+        // no writing WITH, and no round trips to save.
+        const auto stored = ctx.db.exec(
+            QStringLiteral("WITH saved AS (") + schedule.sql + QStringLiteral(" RETURNING 1) ") + logColumns +
+                QStringLiteral("SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? FROM saved"),
+            schedule.binds + logged);
+        if (stored.rowsAffected() == 0) return std::nullopt;
+        return isoUtc(after.due);
+    }
     Transaction tx(ctx.db);
-    if (!saveMemory(ctx.db, device.accountId, in.cardId, after)) return std::nullopt;
-    const QSqlQuery logged = ctx.db.exec(
-        QStringLiteral(
-            "INSERT INTO answers (id, account_id, device_hash, card_id, grade, exercise, answered_at, "
-            "client_at, state_before, state_after, due, prior_state, course) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
-            "?, ?, ?, ?, ?)"),
-        {QUuid::createUuid().toString(QUuid::WithoutBraces), device.accountId, device.tokenHash, in.cardId,
-         in.grade, in.exercise, isoUtc(now), in.clientAt.isEmpty() ? nullText : QVariant(in.clientAt),
-         before ? QVariant(compactJson(memoryJson(*before))) : nullText, compactJson(memoryJson(after)),
-         isoUtc(after.due), int(before ? before->state : fsrs::State::New), card.course});
-    if (!logged.isActive() || !tx.commit()) return std::nullopt;
+    if (ctx.db.exec(schedule.sql, schedule.binds).rowsAffected() == 0) return std::nullopt;
+    ctx.db.exec(logColumns + QStringLiteral("VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), logged);
+    tx.commit();
     return isoUtc(after.due);
 }
 
@@ -163,6 +178,10 @@ HttpResponse answer(ServiceContext& ctx, const HttpRequest& request, const Devic
     if (!body) return bad(QStringLiteral("the body must be a JSON object"));
     const auto in = readAnswer(*body);
     if (!in.ok()) return bad(in.error);
+    // Each answer is scheduled from the state the one before left, and a replay finds the answer
+    // it repeats: answers to the card wait for each other here. One stored meanwhile by another
+    // process is read again below.
+    const auto held = ctx.answering->lock(device.accountId + u'/' + in.value->cardId);
     if (!in.value->clientAt.isEmpty()) {
         // The same device, card and "at" is a replay whose reply was lost: the same reply again.
         const auto taken =
@@ -171,12 +190,14 @@ HttpResponse answer(ServiceContext& ctx, const HttpRequest& request, const Devic
                           {device.tokenHash, in.value->cardId, in.value->clientAt});
         if (taken) return HttpResponse::json({{QStringLiteral("due"), taken->toString()}});
     }
-    // Retired cards still take answers: a queued answer must never block the queue behind it.
-    const auto card = findCard(ctx.db, in.value->cardId, device.accountId);
-    if (!card) return bad(QStringLiteral("unknown card: %1").arg(in.value->cardId.left(40)));
-    const auto due = storeAnswer(ctx, device, *in.value, *card);
-    if (!due) return HttpResponse::error(503, QStringLiteral("the answer was not stored, try again"));
-    return HttpResponse::json({{QStringLiteral("due"), *due}});
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        // Retired cards still take answers: a queued answer must never block the queue behind it.
+        const auto card = findCard(ctx.db, in.value->cardId, device.accountId);
+        if (!card) return bad(QStringLiteral("unknown card: %1").arg(in.value->cardId.left(40)));
+        if (const auto due = storeAnswer(ctx, device, *in.value, *card))
+            return HttpResponse::json({{QStringLiteral("due"), *due}});
+    }
+    return HttpResponse::error(503, QStringLiteral("the card is being answered elsewhere, try again"));
 }
 
 HttpResponse levels() {
@@ -200,9 +221,8 @@ HttpResponse setLevel(ServiceContext& ctx, const HttpRequest& request, const Dev
     if (!course.ok()) return bad(course.error);
     const QString courseCode = course.value.value_or(QStringLiteral("pt"));
     if (!isKnownCourse(courseCode)) return bad(QStringLiteral("unknown course: %1").arg(courseCode));
-    const auto booked = bookKnownCards(ctx.db, device.accountId, courseCode, level->upTo, ctx.now().toUTC());
-    if (!booked) return HttpResponse::error(503, QStringLiteral("the level was not stored, try again"));
-    return HttpResponse::json({{QStringLiteral("known"), *booked}});
+    const int booked = bookKnownCards(ctx.db, device.accountId, courseCode, level->upTo, ctx.now().toUTC());
+    return HttpResponse::json({{QStringLiteral("known"), booked}});
 }
 
 HttpResponse learn(ServiceContext& ctx, const HttpRequest& request, const Device& device) {
@@ -220,18 +240,15 @@ HttpResponse learn(ServiceContext& ctx, const HttpRequest& request, const Device
 
 } // namespace
 
-void registerStudyRoutes(HttpServer& server, ServiceContext& ctx) {
-    server.route("GET", QStringLiteral("/api/deck"), [&ctx](const HttpRequest& r) { return deck(ctx, r); });
-    server.route("GET", QStringLiteral("/api/next"),
-                 authed(ctx, [&ctx](const HttpRequest& r, const Device& d) { return next(ctx, r, d); }));
-    server.route("POST", QStringLiteral("/api/answer"),
-                 authed(ctx, [&ctx](const HttpRequest& r, const Device& d) { return answer(ctx, r, d); }));
-    server.route("GET", QStringLiteral("/api/level"),
-                 authed(ctx, [](const HttpRequest&, const Device&) { return levels(); }));
-    server.route("POST", QStringLiteral("/api/level"),
-                 authed(ctx, [&ctx](const HttpRequest& r, const Device& d) { return setLevel(ctx, r, d); }));
-    server.route("POST", QStringLiteral("/api/deck/learn"),
-                 authed(ctx, [&ctx](const HttpRequest& r, const Device& d) { return learn(ctx, r, d); }));
+void registerStudyRoutes(Endpoints& endpoints) {
+    endpoints.withDatabase("GET", QStringLiteral("/api/deck"),
+                           [](ServiceContext& ctx, const HttpRequest& r) { return deck(ctx, r); });
+    endpoints.withDevice("GET", QStringLiteral("/api/next"), next);
+    endpoints.withDevice("POST", QStringLiteral("/api/answer"), answer);
+    endpoints.withDevice("GET", QStringLiteral("/api/level"),
+                         [](ServiceContext&, const HttpRequest&, const Device&) { return levels(); });
+    endpoints.withDevice("POST", QStringLiteral("/api/level"), setLevel);
+    endpoints.withDevice("POST", QStringLiteral("/api/deck/learn"), learn);
 }
 
 } // namespace lg::service

@@ -12,8 +12,6 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QSet>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <algorithm>
 #include <climits>
 
@@ -105,40 +103,26 @@ bool placeCards(const QString& course, const QList<DeckFile>& files, QList<Place
     return true;
 }
 
-bool writeCourse(Database& db, const QString& course, const QList<Placed>& cards, const QString& digest,
+// Throws DatabaseError (the transaction rolled back) when a statement fails.
+void writeCourse(Database& db, const QString& course, const QList<Placed>& cards, const QString& digest,
                  const QString& now) {
     Transaction tx(db);
-    if (!db.exec(QStringLiteral("UPDATE cards SET retired = 1 WHERE course = ? AND owner IS NULL"), {course})
-             .isActive())
-        return false;
-    // One prepared statement for the whole deck: a course holds up to a few thousand cards.
-    QSqlQuery upsert(db.handle());
-    if (!upsert.prepare(QStringLiteral(
-            "INSERT INTO cards (id, course, unit, position, freq, term, data, owner, created_at, retired) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, NULL, ?, 0) ON CONFLICT (id) DO UPDATE SET course = "
-            "excluded.course, "
-            "unit = excluded.unit, position = excluded.position, freq = excluded.freq, term = excluded.term, "
-            "data = excluded.data, retired = 0 WHERE cards.owner IS NULL"))) {
-        qCWarning(lgDeck) << "prepare failed:" << upsert.lastError().text();
-        return false;
-    }
+    db.exec(QStringLiteral("UPDATE cards SET retired = 1 WHERE course = ? AND owner IS NULL"), {course});
+    const QString upsert = QStringLiteral(
+        "INSERT INTO cards (id, course, unit, position, freq, term, data, owner, created_at, retired) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, NULL, ?, 0) ON CONFLICT (id) DO UPDATE SET course = excluded.course, "
+        "unit = excluded.unit, position = excluded.position, freq = excluded.freq, term = excluded.term, "
+        "data = excluded.data, retired = 0 WHERE cards.owner IS NULL");
     for (qsizetype i = 0; i < cards.size(); ++i) {
         const DeckCard& c = cards[i].card;
-        for (const QVariant& v : QVariantList{c.id, course, cards[i].unit, qint64(i), c.freq, c.term,
-                                              QString::fromUtf8(c.toJsonText()), now})
-            upsert.addBindValue(v);
-        if (!upsert.exec()) {
-            qCWarning(lgDeck) << "card" << c.id << "not stored:" << upsert.lastError().text();
-            return false;
-        }
+        db.exec(upsert, {c.id, course, cards[i].unit, qint64(i), c.freq, c.term,
+                         QString::fromUtf8(c.toJsonText()), now});
     }
-    if (!db.exec(QStringLiteral(
-                     "INSERT INTO deck_imports (course, digest, imported_at) VALUES (?, ?, ?) ON CONFLICT "
-                     "(course) DO UPDATE SET digest = excluded.digest, imported_at = excluded.imported_at"),
-                 {course, digest, now})
-             .isActive())
-        return false;
-    return tx.commit();
+    db.exec(
+        QStringLiteral("INSERT INTO deck_imports (course, digest, imported_at) VALUES (?, ?, ?) ON CONFLICT "
+                       "(course) DO UPDATE SET digest = excluded.digest, imported_at = excluded.imported_at"),
+        {course, digest, now});
+    tx.commit();
 }
 
 } // namespace
@@ -159,21 +143,20 @@ QList<DeckImport> importDecks(Database& db, const QString& contentDir, const QSt
             db.scalar(QStringLiteral("SELECT digest FROM deck_imports WHERE course = ?"), {course});
         QList<Placed> cards;
         if ((!previous || previous->toString() != digest) && placeCards(course, files, &cards)) {
-            result.imported = writeCourse(db, course, cards, digest, now);
-            if (!result.imported) qCWarning(lgDeck) << "import of" << course << "rolled back";
+            try {
+                writeCourse(db, course, cards, digest, now);
+                result.imported = true;
+            } catch (const DatabaseError&) {
+                // Logged with its cause; the course keeps what was imported before.
+                qCWarning(lgDeck) << "import of" << course << "rolled back";
+            }
         }
-        result.cards =
-            int(db.scalar(QStringLiteral("SELECT COUNT(*) FROM cards WHERE course = ? AND owner IS NULL "
-                                         "AND retired = 0"),
-                          {course})
-                    .value_or(0)
-                    .toLongLong());
-        result.retired =
-            int(db.scalar(QStringLiteral("SELECT COUNT(*) FROM cards WHERE course = ? AND owner IS NULL "
-                                         "AND retired = 1"),
-                          {course})
-                    .value_or(0)
-                    .toLongLong());
+        result.cards = int(db.count(
+            QStringLiteral("SELECT COUNT(*) FROM cards WHERE course = ? AND owner IS NULL AND retired = 0"),
+            {course}));
+        result.retired = int(db.count(
+            QStringLiteral("SELECT COUNT(*) FROM cards WHERE course = ? AND owner IS NULL AND retired = 1"),
+            {course}));
         if (result.imported)
             qCInfo(lgDeck).noquote() << QStringLiteral("deck %1: %2 cards imported, %3 retired")
                                             .arg(course)

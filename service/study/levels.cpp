@@ -3,7 +3,6 @@
 #include "study/fsrs.h"
 #include "study/schedule_store.h"
 
-#include <QSqlQuery>
 #include <algorithm>
 
 namespace lg::service {
@@ -29,22 +28,22 @@ int a2RankLimit() {
     return startingLevels().front().upTo;
 }
 
-std::optional<int> bookKnownCards(Database& db, const QString& accountId, const QString& course, int upTo,
-                                  const QDateTime& now) {
+int bookKnownCards(Database& db, const QString& accountId, const QString& course, int upTo,
+                   const QDateTime& now) {
     Transaction tx(db);
-    QSqlQuery q =
+    auto q =
         db.exec(QStringLiteral("SELECT c.id FROM cards c WHERE c.course = ? AND c.owner IS NULL AND "
                                "c.retired = 0 AND c.freq > 0 AND c.freq <= ? AND NOT EXISTS (SELECT 1 FROM "
                                "schedule s WHERE s.account_id = ? AND s.card_id = c.id) ORDER BY c.freq, "
                                "c.position"),
                 {course, upTo, accountId});
-    if (!q.isActive()) return std::nullopt;
     QStringList ids;
     while (q.next())
         ids.append(q.value(0).toString());
 
     const fsrs::Scheduler scheduler;
     constexpr int kSpreadDays = 28;
+    int booked = 0;
     for (qsizetype i = 0; i < ids.size(); ++i) {
         // A known word is taken to be remembered at 90 % on its due day: stability = the wait.
         const int days = 1 + int(i * (kSpreadDays - 1) / std::max<qsizetype>(1, ids.size() - 1));
@@ -54,10 +53,11 @@ std::optional<int> bookKnownCards(Database& db, const QString& accountId, const 
         m.difficulty = scheduler.initialDifficulty(fsrs::Good);
         m.lastReview = now;
         m.due = now.addDays(days);
-        if (!saveMemory(db, accountId, ids[i], m)) return std::nullopt;
+        // A card met meanwhile (an answer on another thread) keeps what the learner did with it.
+        if (saveMemory(db, accountId, ids[i], m, std::nullopt)) ++booked;
     }
-    if (!tx.commit()) return std::nullopt;
-    return int(ids.size());
+    tx.commit();
+    return booked;
 }
 
 } // namespace lg::service

@@ -25,9 +25,9 @@ struct StartingLevel {
 [[nodiscard]] int a2RankLimit();
 
 // Books the course's shared cards of rank 1..upTo that the learner has not met as known, due
-// from one day to four weeks after `now`, most frequent first. Returns how many were booked,
-// or none when the database refused.
-std::optional<int> bookKnownCards(Database& db, const QString& accountId, const QString& course, int upTo,
-                                  const QDateTime& now);
+// from one day to four weeks after `now`, most frequent first. Returns how many were booked;
+// throws DatabaseError (nothing booked) when the database fails.
+int bookKnownCards(Database& db, const QString& accountId, const QString& course, int upTo,
+                   const QDateTime& now);
 
 } // namespace lg::service

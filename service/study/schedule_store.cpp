@@ -1,7 +1,5 @@
 #include "schedule_store.h"
 
-#include <QSqlQuery>
-
 namespace lg::service {
 
 QString isoUtc(const QDateTime& time) {
@@ -23,7 +21,7 @@ fsrs::State stateOf(qint64 value) {
 constexpr char kMemoryColumns[] =
     "s.state, s.step, s.stability, s.difficulty, s.reps, s.lapses, s.due, s.last_review";
 
-fsrs::Memory memoryAt(const QSqlQuery& q, int first) {
+fsrs::Memory memoryAt(const Database::Query& q, int first) {
     fsrs::Memory m;
     m.state = stateOf(q.value(first).toLongLong());
     m.step = q.value(first + 1).toInt();
@@ -38,22 +36,28 @@ fsrs::Memory memoryAt(const QSqlQuery& q, int first) {
 
 } // namespace
 
-bool saveMemory(Database& db, const QString& accountId, const QString& cardId, const fsrs::Memory& m) {
+Statement saveMemoryStatement(const QString& accountId, const QString& cardId, const fsrs::Memory& m,
+                              const std::optional<fsrs::Memory>& before) {
     const QVariant lastReview =
         m.lastReview.isValid() ? QVariant(isoUtc(m.lastReview)) : QVariant(QMetaType(QMetaType::QString));
-    return db
-        .exec(
-            QStringLiteral(
-                "INSERT INTO schedule (account_id, card_id, due, stability, difficulty, reps, lapses, state, "
-                "last_review, step) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (account_id, card_id) "
-                "DO "
-                "UPDATE SET due = excluded.due, stability = excluded.stability, difficulty = "
-                "excluded.difficulty, "
-                "reps = excluded.reps, lapses = excluded.lapses, state = excluded.state, last_review = "
-                "excluded.last_review, step = excluded.step"),
-            {accountId, cardId, isoUtc(m.due), m.stability, m.difficulty, m.reps, m.lapses, int(m.state),
-             lastReview, m.step})
-        .isActive();
+    // Every review counts one more rep, so an unchanged count means nobody stored a review of the
+    // card since `before` was read (and -1, no row, matches none).
+    return {
+        QStringLiteral(
+            "INSERT INTO schedule (account_id, card_id, due, stability, difficulty, reps, lapses, state, "
+            "last_review, step) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (account_id, card_id) DO "
+            "UPDATE SET due = excluded.due, stability = excluded.stability, difficulty = "
+            "excluded.difficulty, "
+            "reps = excluded.reps, lapses = excluded.lapses, state = excluded.state, last_review = "
+            "excluded.last_review, step = excluded.step WHERE schedule.reps = ?"),
+        {accountId, cardId, isoUtc(m.due), m.stability, m.difficulty, m.reps, m.lapses, int(m.state),
+         lastReview, m.step, before ? before->reps : -1}};
+}
+
+bool saveMemory(Database& db, const QString& accountId, const QString& cardId, const fsrs::Memory& m,
+                const std::optional<fsrs::Memory>& before) {
+    const Statement save = saveMemoryStatement(accountId, cardId, m, before);
+    return db.exec(save.sql, save.binds).rowsAffected() > 0;
 }
 
 QJsonObject memoryJson(const fsrs::Memory& m) {
@@ -66,22 +70,22 @@ QJsonObject memoryJson(const fsrs::Memory& m) {
 }
 
 bool scheduleNewCard(Database& db, const QString& accountId, const QString& cardId, const QDateTime& due) {
-    QSqlQuery q =
+    const auto q =
         db.exec(QStringLiteral("INSERT INTO schedule (account_id, card_id, due, stability, difficulty, reps, "
                                "lapses, state, last_review, step) VALUES (?, ?, ?, 0, 0, 0, 0, 0, NULL, 0) "
                                "ON CONFLICT (account_id, card_id) DO NOTHING"),
                 {accountId, cardId, isoUtc(due)});
-    return q.isActive() && q.numRowsAffected() > 0;
+    return q.rowsAffected() > 0;
 }
 
 std::optional<CardRow> findCard(Database& db, const QString& cardId, const QString& accountId) {
-    QSqlQuery q = db.exec(
+    auto q = db.exec(
         QStringLiteral("SELECT c.id, c.course, c.owner, c.retired, s.card_id, %1 FROM cards c LEFT JOIN "
                        "schedule s ON s.account_id = ? AND s.card_id = c.id WHERE c.id = ? AND "
                        "(c.owner IS NULL OR c.owner = ?)")
             .arg(QLatin1String(kMemoryColumns)),
         {accountId, cardId, accountId});
-    if (!q.isActive() || !q.next()) return std::nullopt;
+    if (!q.next()) return std::nullopt;
     CardRow row{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                 q.value(3).toLongLong() != 0, std::nullopt};
     if (!q.value(4).isNull()) row.memory = memoryAt(q, 5);

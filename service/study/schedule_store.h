@@ -15,7 +15,21 @@ namespace lg::service {
 // Times are stored and sent as ISO 8601 UTC with milliseconds, which sort as text.
 [[nodiscard]] QString isoUtc(const QDateTime& time);
 
-bool saveMemory(Database& db, const QString& accountId, const QString& cardId, const fsrs::Memory& memory);
+// Each of these throws DatabaseError when the database fails.
+
+// A statement with its bindings.
+struct Statement {
+    QString sql;
+    QVariantList binds;
+};
+// Stores the learner's memory of a card as long as their schedule still holds `before` (none: the
+// card is not in it yet); false, and nothing stored, when another request changed it meanwhile.
+bool saveMemory(Database& db, const QString& accountId, const QString& cardId, const fsrs::Memory& memory,
+                const std::optional<fsrs::Memory>& before);
+// The same as one statement, for a caller that stores it together with something else.
+[[nodiscard]] Statement saveMemoryStatement(const QString& accountId, const QString& cardId,
+                                            const fsrs::Memory& memory,
+                                            const std::optional<fsrs::Memory>& before);
 // The memory as kept in the answer log ("state before" and "state after").
 [[nodiscard]] QJsonObject memoryJson(const fsrs::Memory& memory);
 

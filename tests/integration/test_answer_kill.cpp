@@ -184,7 +184,7 @@ class AnswerKillTest : public QObject {
     // How many times the service holds an answer to each card (each test answers cards of its own).
     QHash<QString, int> counts() {
         QHash<QString, int> out;
-        QSqlQuery q = m_db->exec("SELECT card_id, COUNT(*) FROM answers GROUP BY card_id");
+        auto q = m_db->exec("SELECT card_id, COUNT(*) FROM answers GROUP BY card_id");
         while (q.next())
             out.insert(q.value(0).toString(), q.value(1).toInt());
         return out;

@@ -193,10 +193,9 @@ class ServiceSpeechStaticTest : public QObject {
             QVERIFY2(db, qPrintable(error));
             for (const auto& [id, course, term] :
                  {std::tuple{"c-pt.1", "pt", "pequeno-almoço"}, std::tuple{"c-en.1", "en", "breakfast"}})
-                QVERIFY(db->exec("INSERT INTO cards (id, course, unit, position, freq, term, data, created_at) "
-                                 "VALUES (?, ?, 'u1', 1, 1, ?, '{}', '2026-01-01T00:00:00.000Z')",
-                                 {id, course, term})
-                            .isActive());
+                db->exec("INSERT INTO cards (id, course, unit, position, freq, term, data, created_at) "
+                         "VALUES (?, ?, 'u1', 1, 1, ?, '{}', '2026-01-01T00:00:00.000Z')",
+                         {id, course, term}); // throws when it fails
         }
         const QString base = service.baseUrl();
         const Reply pt = get(base + "/lingrove/audio/c-pt.1.mp3");

@@ -211,6 +211,30 @@ class ServiceStudyTest : public QObject {
         QCOMPARE(c.answers(), 4);
     }
 
+    void answersAtOnceToOneCardAllCount() {
+        // Several threads take answers on PostgreSQL: none may schedule from a state that another
+        // answer has just replaced.
+        Client c = linked();
+        const QString id =
+            c.post("/api/mine", {{"term", "janela"}, {"trans", "window"}}).json.value("id").toString();
+        QNetworkAccessManager nam;
+        QList<QNetworkReply*> replies;
+        for (int i = 0; i < 24; ++i) {
+            QNetworkRequest req(QUrl(m_service->baseUrl() + "/api/answer"));
+            req.setRawHeader("x-device-token", c.token);
+            req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            replies << nam.post(req, QJsonDocument(QJsonObject{{"card_id", id}, {"grade", 3}}).toJson());
+        }
+        for (QNetworkReply* reply : replies) {
+            QVERIFY(reply->isFinished() || QSignalSpy(reply, &QNetworkReply::finished).wait(10000));
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+            reply->deleteLater();
+        }
+        const QJsonArray mine = c.get("/api/mine?course=pt").json.value("cards").toArray();
+        QCOMPARE(mine.size(), 1);
+        QCOMPARE(mine[0].toObject().value("reps").toInt(), 24);
+    }
+
     void startingLevel() {
         Client c = linked();
         QList<StartLevel> levels;

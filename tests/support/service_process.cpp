@@ -125,6 +125,12 @@ void ServiceProcess::stop() {
     }
 }
 
+void ServiceProcess::kill() {
+    if (m_process.state() == QProcess::NotRunning) return;
+    m_process.kill();
+    m_process.waitForFinished(5000);
+}
+
 QByteArray ServiceProcess::runCommand(const QStringList& args, int* exitCode) {
     QProcess p;
     p.start(binary(), args + arguments());

@@ -20,6 +20,8 @@ public:
     // Started again after stop(), it listens on the same port with the same data.
     bool start(int timeoutMs = 20000);
     void stop();
+    // Ends the service at once (SIGKILL), as a crash or a power-off of the process would.
+    void kill();
     // Runs a subcommand against the same data directory and returns its standard output.
     QByteArray runCommand(const QStringList& args, int* exitCode = nullptr);
 
