@@ -655,13 +655,22 @@ class ContentTest : public QObject {
             entries.append(
                 {where, u" "_s + words(o.value(spelled).toString()).join(u' ').toLower() + u" "_s});
         }
-        // A fix must not contain what another entry calls wrong (the corrector would undo itself).
-        if (matched != spelled)
+        // A fix must not contain what another entry calls wrong (the corrector would undo itself), and no
+        // error may be found in the reviewed Portuguese of our decks and sentences: it would fire on good
+        // text.
+        if (matched != spelled) {
             for (const auto& [where, right] : entries)
                 for (auto it = seen.cbegin(); it != seen.cend(); ++it)
                     if (it.value() != where && right.contains(u" "_s + it.key() + u" "_s))
                         problems << where + u": the fix contains \""_s + it.key() + u"\", wrong by "_s +
                                         it.value();
+            for (const Text& t : textsByLanguage_.value(u"pt"_s)) {
+                const QString padded = u" "_s + words(t.text).join(u' ').toLower() + u" "_s;
+                for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+                    if (padded.contains(u" "_s + it.key() + u" "_s))
+                        problems << it.value() + u": found in good text at "_s + t.where + u": "_s + t.text;
+            }
+        }
         if (array.size() < minimum)
             problems << u"%1: %2 entries, at least %3 expected"_s.arg(file).arg(array.size()).arg(minimum);
         qInfo().noquote() << u"%1: %2 entries"_s.arg(file).arg(array.size());
