@@ -1,5 +1,6 @@
-// The authored content (decks, sentence pairs, frequency list) is data the program trusts: it is
-// checked here for shape, European Portuguese spelling and usage, and the targets we ship with.
+// The authored content (decks, sentence pairs, frequency list, the translator's tables and the language
+// detection set) is data the program trusts: it is checked here for shape, European Portuguese spelling
+// and usage, and the targets we ship with.
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kContent = QStringLiteral(LINGROVE_CONTENT_DIR);
+const QString kDetectSet = QStringLiteral(LINGROVE_DETECT_SET);
 
 const QHash<QString, QStringList> kUnits = {
     {u"pt"_s,
@@ -69,6 +71,8 @@ constexpr int kMinPtCards = 1000;
 constexpr int kMinEnCards = 240;
 constexpr int kMinCardsPerUnit = 25;
 constexpr int kMinSentences = 3000;
+constexpr int kMinBrDiff = 300;
+constexpr int kDetectSetLines = 200;
 
 struct Text {
     QString where;
@@ -569,6 +573,145 @@ class ContentTest : public QObject {
             if (!found)
                 problems << c.where + u": \""_s + c.field(u"term"_s) + u"\" not found in: "_s + example;
         }
+        EXPECT_NO_PROBLEMS(problems);
+    }
+
+    // The translator's tables. Entries are found in a learner's text by whole words, so the matched side
+    // must be plain words; the Portuguese we show must pass the European speller; a pair whose two sides
+    // are the same, or a correction whose fix triggers another correction, is a fault.
+    void translateTablesAreSound_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("matched"); // found in the text: plain words, unique
+        QTest::addColumn<QString>("spelled"); // European Portuguese we show
+        QTest::addColumn<QString>("other");   // must differ from "spelled"
+        QTest::addColumn<int>("minimum");
+        QTest::newRow("br_diff") << u"translate/br_diff.json"_s
+                                 << QStringList{u"pt"_s, u"br"_s, u"en"_s, u"ru"_s} << u"pt"_s << u"pt"_s
+                                 << u"br"_s << kMinBrDiff;
+        QTest::newRow("learner_errors") << u"translate/learner_errors.json"_s
+                                        << QStringList{u"wrong"_s, u"right"_s, u"en"_s, u"pt"_s, u"ru"_s}
+                                        << u"wrong"_s << u"right"_s << u"wrong"_s << 1;
+    }
+    void translateTablesAreSound() {
+        QFETCH(QString, file);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, matched);
+        QFETCH(QString, spelled);
+        QFETCH(QString, other);
+        QFETCH(int, minimum);
+        QStringList problems;
+        const QString text = readLines(kContent + u"/"_s + file, &problems).join(u'\n');
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+        QVERIFY2(error.error == QJsonParseError::NoError && doc.isArray(),
+                 qPrintable(file + u": not a JSON array ("_s + error.errorString() + u")"_s));
+        Speller speller(u"pt_PT"_s, readWordList(u"exceptions_pt.txt"_s, &problems));
+        QVERIFY2(speller.error().isEmpty(), qPrintable(speller.error()));
+
+        const QJsonArray array = doc.array();
+        QHash<QString, QString> seen;
+        QString previous;
+        QList<std::pair<QString, QString>> entries; // where, the fix in lower case padded with spaces
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            const QJsonObject o = array.at(i).toObject();
+            const QString where = u"%1[%2] %3"_s.arg(file).arg(i).arg(o.value(matched).toString());
+            if (!array.at(i).isObject()) {
+                problems << where + u": not an object"_s;
+                continue;
+            }
+            for (const QString& key : o.keys())
+                if (!keys.contains(key)) problems << where + u": unknown key \""_s + key + u'"';
+            bool complete = true;
+            for (const QString& key : keys) {
+                const QJsonValue v = o.value(key);
+                if (!v.isString() || v.toString().trimmed().isEmpty()) {
+                    problems << where + u": \""_s + key + u"\" is missing, empty or not text"_s;
+                    complete = false;
+                } else if (v.toString() != v.toString().trimmed() || v.toString().contains(u"  "_s)) {
+                    problems << where + u": stray spaces in \""_s + key + u'"';
+                }
+            }
+            if (!complete) continue;
+            const QString key = o.value(matched).toString();
+            if (words(key, true).join(u' ') != key)
+                problems << where + u": \""_s + matched + u"\" must be plain words to be found in a text"_s;
+            if (seen.contains(key.toLower()))
+                problems << where + u": same \""_s + matched + u"\" as "_s + seen.value(key.toLower());
+            else
+                seen.insert(key.toLower(), where);
+            if (fold(key) < previous)
+                problems << where + u": out of order (sorted by \""_s + matched + u"\")"_s;
+            previous = fold(key);
+            if (o.value(spelled).toString().toLower() == o.value(other).toString().toLower())
+                problems << where + u": \""_s + spelled + u"\" is the same as \""_s + other + u'"';
+            QStringList unknown;
+            for (const QString& w : words(o.value(spelled).toString()))
+                if (!speller.accepts(w)) unknown << w;
+            if (!unknown.isEmpty())
+                problems << where + u": not European Portuguese spelling: "_s + unknown.join(u", "_s);
+            if (hasCyrillic(o.value(u"en"_s).toString()) || !hasCyrillic(o.value(u"ru"_s).toString()))
+                problems << where + u": \"en\" and \"ru\" are in the wrong language"_s;
+            entries.append(
+                {where, u" "_s + words(o.value(spelled).toString()).join(u' ').toLower() + u" "_s});
+        }
+        // A fix must not contain what another entry calls wrong (the corrector would undo itself), and no
+        // error may be found in the reviewed Portuguese of our decks and sentences: it would fire on good
+        // text.
+        if (matched != spelled) {
+            for (const auto& [where, right] : entries)
+                for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+                    if (it.value() != where && right.contains(u" "_s + it.key() + u" "_s))
+                        problems << where + u": the fix contains \""_s + it.key() + u"\", wrong by "_s +
+                                        it.value();
+            for (const Text& t : textsByLanguage_.value(u"pt"_s)) {
+                const QString padded = u" "_s + words(t.text).join(u' ').toLower() + u" "_s;
+                for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+                    if (padded.contains(u" "_s + it.key() + u" "_s))
+                        problems << it.value() + u": found in good text at "_s + t.where + u": "_s + t.text;
+            }
+        }
+        if (array.size() < minimum)
+            problems << u"%1: %2 entries, at least %3 expected"_s.arg(file).arg(array.size()).arg(minimum);
+        qInfo().noquote() << u"%1: %2 entries"_s.arg(file).arg(array.size());
+        EXPECT_NO_PROBLEMS(problems);
+    }
+
+    // The held-out language-detection set: "<lang>\t<sentence>", short sentences of pt, en and ru.
+    void detectionSetIsWellFormed() {
+        QStringList problems;
+        const QStringList lines = readLines(kDetectSet, &problems);
+        QHash<QString, int> perLanguage;
+        QHash<QString, int> seen;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString where = u"detect_set.tsv:%1: "_s.arg(i + 1);
+            const QStringList cols = lines[i].split(u'\t');
+            if (cols.size() != 2) {
+                problems << where + u"expected 2 tab-separated columns, found %1"_s.arg(cols.size());
+                continue;
+            }
+            const QString& lang = cols[0];
+            const QString& sentence = cols[1];
+            if (lang != u"pt"_s && lang != u"en"_s && lang != u"ru"_s)
+                problems << where + u"language \""_s + lang + u"\" is not pt, en or ru"_s;
+            ++perLanguage[lang];
+            const qsizetype n = sentence.split(u' ', Qt::SkipEmptyParts).size();
+            if (sentence != sentence.trimmed() || sentence.contains(u"  "_s))
+                problems << where + u"stray spaces"_s;
+            if (n < 2 || n > 12) problems << where + u"%1 words (2–12 expected)"_s.arg(n);
+            if (hasCyrillic(sentence) != (lang == u"ru"_s))
+                problems << where + u"labelled "_s + lang + u" but written in another script: "_s + sentence;
+            const QString key = sentence.toLower();
+            if (seen.contains(key))
+                problems << where + u"same sentence as line %1"_s.arg(seen.value(key));
+            else
+                seen.insert(key, int(i + 1));
+        }
+        if (lines.size() != kDetectSetLines)
+            problems << u"detect_set.tsv: %1 lines, %2 expected"_s.arg(lines.size()).arg(kDetectSetLines);
+        for (const QString& lang : {u"pt"_s, u"en"_s, u"ru"_s})
+            if (perLanguage.value(lang) < kDetectSetLines / 4)
+                problems << u"detect_set.tsv: only %1 %2 sentences"_s.arg(perLanguage.value(lang)).arg(lang);
         EXPECT_NO_PROBLEMS(problems);
     }
 
