@@ -17,6 +17,7 @@ class CardsPage;
 class FeaturesPage;
 class Shell;
 class Synchroniser;
+class TranslatePage;
 
 class LingroveApp : public QWidget, public PageHost {
     Q_OBJECT
@@ -56,6 +57,7 @@ class LingroveApp : public QWidget, public PageHost {
     AppServices& m_services;
     Shell* m_shell;
     CardsPage* m_cards;
+    TranslatePage* m_translate;
     QPointer<Drawer> m_drawer;
     double m_textScale;
     QString m_serviceUrl;

@@ -17,6 +17,8 @@ inline constexpr auto kPhrasebook = "phrasebook";
 inline constexpr auto kReader = "reader";
 inline constexpr auto kNewCard = "newCard";
 inline constexpr auto kMyWords = "myWords";
+// The Settings page opened over the page that asked for it ("More languages").
+inline constexpr auto kSettings = "settings";
 } // namespace routes
 
 class PageHost {
