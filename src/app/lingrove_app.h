@@ -47,6 +47,7 @@ class LingroveApp : public QWidget, public PageHost {
     using RouteFactory = std::function<QWidget*()>;
     void registerRoute(const QString& name, RouteFactory factory);
     QCoro::Task<bool> openRoute(QString route) override;
+    [[nodiscard]] bool hasRoute(const QString& route) const override { return m_routes.contains(route); }
     void showEntrySheet(const DeckCard& card) override;
 
   private:

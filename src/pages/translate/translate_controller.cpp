@@ -308,13 +308,13 @@ QCoro::Task<> TranslateController::_translate() {
             detach(self->_loadExamples(*result), "examples");
         }
     } else if (current()) {
-        const L10n& l10n = self->l10n();
+        // The transport's own message is not translated either, so the two read as one sentence.
         if (failure->status == 0)
-            self->m_state.error = failure->message + u" — "_s + l10n.t(u"the translator needs a connection."_s);
+            self->m_state.error = failure->message + u" — the translator needs a connection."_s;
         else if (failure->status < 500)
             self->m_state.error = failure->message;
         else
-            self->m_state.error = l10n.t(u"The translator stumbled. Tap Translate again."_s);
+            self->m_state.error = self->l10n().t(u"The translator stumbled. Tap Translate again."_s);
         detach(self->_dictFallback(text), "dictionary fallback");
     }
     if (current()) {

@@ -807,7 +807,7 @@ void TranslatePage::renderResult() {
     setButtonTip(m_speak, t(u"Listen"_s));
     QStringList remark;
     if (r.registerRemark) remark.append(*r.registerRemark);
-    if (r.literal) remark.append(t(u"literally"_s) + u": "_s + *r.literal);
+    if (r.literal) remark.append(u"literally: "_s + *r.literal);
     m_remark->setText(remark.join(u" · "_s));
     m_remark->setVisible(!remark.isEmpty());
 
@@ -917,8 +917,9 @@ QCoro::Task<> TranslatePage::pickLanguage(bool source) {
     if (!self || !*chosen) co_return;
     const QString code = **chosen;
     if (code == QLatin1String(routes::kSettings)) {
-        // The settings come back through the notifier: a language switched on there shows at once.
-        co_await m_host.openRoute(code);
+        // Until the Settings page exists the entry leads nowhere. A language switched on there comes
+        // back through the settings notifier and shows at once.
+        if (m_host.hasRoute(code)) co_await m_host.openRoute(code);
         co_return;
     }
     if (source)
