@@ -44,6 +44,13 @@ ElidedLabel* ListRow::addElidedLine(const QString& text, double size, Tone tone,
     return label;
 }
 
+void ListRow::setLeading(QWidget* widget) {
+    widget->setParent(this);
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_row->insertWidget(0, widget, 0, Qt::AlignVCenter);
+    widget->show();
+}
+
 void ListRow::setTrailing(QWidget* widget) {
     if (m_trailing) {
         m_row->removeWidget(m_trailing);

@@ -183,7 +183,7 @@ TranslatePage::TranslatePage(AppServices& services, PageHost& host, QWidget* par
     m_paste.button->setObjectName(u"pasteAndTranslate"_s);
     m_paste.arrow->hide();
     m_paste.text->setTone(Tone::accent);
-    connect(m_paste.button, &QPushButton::clicked, this, [this] {
+    connect(m_paste.button, &ListRow::clicked, this, [this] {
         detach(m_controller->paste(QApplication::clipboard()->text()), "paste");
     });
     m_pasteHolder = withGapBelow(m_paste.button, 2);
@@ -191,7 +191,7 @@ TranslatePage::TranslatePage(AppServices& services, PageHost& host, QWidget* par
 
     m_reader = buildLink(inner);
     m_reader.button->setObjectName(u"readerLink"_s);
-    connect(m_reader.button, &QPushButton::clicked, this,
+    connect(m_reader.button, &ListRow::clicked, this,
             [this] { detach(m_host.openRoute(QString::fromLatin1(routes::kReader)), "route"); });
     list->addWidget(withGapBelow(m_reader.button, 12));
 
@@ -340,26 +340,15 @@ QWidget* TranslatePage::buildControls() {
 
 TranslatePage::LinkRow TranslatePage::buildLink(QWidget* parent) {
     LinkRow link;
-    link.button = new QPushButton(parent);
-    link.button->setFlat(true);
-    link.button->setCursor(Qt::PointingHandCursor);
-    followLook(link.button, [button = link.button] {
-        button->setStyleSheet(u"QPushButton { border: none; background: transparent; border-radius: 10px;"
-                              " padding: 0; text-align: left; }"
-                              "QPushButton:hover, QPushButton:focus { background: %1; }"_s.arg(
-                                  cssColour(withAlpha(kMuted(), 0.10))));
-    });
-    auto* row = rowOf(link.button, 8);
-    row->setContentsMargins(6, 8, 8, 8);
-    link.icon = new QLabel(link.button);
+    link.button = new ListRow(ListRow::Frame::hover, parent);
+    link.button->setRowMargins(6, 8, 8, 8);
+    link.icon = new QLabel;
     link.icon->setFixedSize(20, 20);
-    row->addWidget(link.icon, 0, Qt::AlignVCenter);
-    link.text = new ToneLabel({}, 14, Tone::muted, QFont::Medium, link.button);
-    link.text->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(link.text, 1, Qt::AlignVCenter);
-    link.arrow = new QLabel(link.button);
+    link.button->setLeading(link.icon);
+    link.text = link.button->addLine({}, 14, Tone::muted, QFont::Medium);
+    link.arrow = new QLabel;
     link.arrow->setFixedSize(18, 18);
-    row->addWidget(link.arrow, 0, Qt::AlignVCenter);
+    link.button->setTrailing(link.arrow);
     return link;
 }
 
@@ -729,9 +718,11 @@ void TranslatePage::renderInput() {
 
     m_pasteHolder->setVisible(!s.result && s.input.isEmpty());
     m_paste.text->setText(t(u"Paste and translate"_s));
+    m_paste.button->setAccessibleName(m_paste.text->text());
     const bool longText = s.input.trimmed().size() > TranslateController::kReaderThreshold;
     m_reader.text->setText(longText ? t(u"Open this text in the reader — word by word"_s)
                                     : t(u"Longer text? Read it word by word instead"_s));
+    m_reader.button->setAccessibleName(m_reader.text->text());
     if (m_reader.text->tone() != (longText ? Tone::accent : Tone::muted)) {
         m_reader.text->setTone(longText ? Tone::accent : Tone::muted);
         paintLinkIcons();

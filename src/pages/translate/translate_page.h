@@ -53,7 +53,7 @@ class TranslatePage : public QWidget {
 
   private:
     struct LinkRow {
-        QPushButton* button = nullptr;
+        ListRow* button = nullptr;
         QLabel* icon = nullptr;
         ToneLabel* text = nullptr;
         QLabel* arrow = nullptr;
