@@ -273,12 +273,17 @@ QWidget* TranslatePage::buildInput(AppServices&) {
     m_thumbnail = new QLabel(m_photoBox);
     m_thumbnail->setObjectName(u"photoThumbnail"_s);
     m_thumbnail->setGeometry(0, 10, kThumbnail, kThumbnail);
-    auto* forget = iconButton(glyph::kClose, 14, Tone::text, QString(), m_photoBox);
+    // A small round button over the thumbnail's corner.
+    auto* forget = new QToolButton(m_photoBox);
     forget->setObjectName(u"forgetPhoto"_s);
-    forget->move(kThumbnail + 10 - forget->width() + 4, -4);
+    forget->setCursor(Qt::PointingHandCursor);
+    forget->setFixedSize(22, 22);
+    forget->setIconSize(QSize(14, 14));
+    forget->move(kThumbnail + 10 - forget->width(), 0);
     followLook(forget, [forget] {
-        forget->setStyleSheet(u"QToolButton { border: 1px solid %1; background: %2; border-radius: %3px; }"_s.arg(
-            cssColour(kBorder()), cssColour(kPanel2())).arg(forget->width() / 2));
+        forget->setStyleSheet(u"QToolButton { border: 1px solid %1; background: %2; border-radius: 11px; }"_s.arg(
+            cssColour(kBorder()), cssColour(kPanel2())));
+        forget->setIcon(QIcon(iconPixmap(glyph::kClose, 14, kText(), true, forget->devicePixelRatioF())));
     });
     connect(forget, &QToolButton::clicked, m_controller, &TranslateController::forgetPhoto);
     column->addWidget(m_photoBox);
