@@ -579,6 +579,14 @@ class TranslateControllerTest : public QObject {
         QVERIFY(f.controller->_phrasebook().isEmpty());
         f.services->decks().saveDeck(u"pt"_s, deck);
         QCOMPARE(f.controller->_phrasebook().size(), 6);
+
+        // "all phrases": the tag is waiting when the Dictionary page is asked for.
+        std::optional<QString> tagWhenAsked;
+        connect(&f.services->inbox(), &Inbox::tabRequestChanged, this,
+                [&] { tagWhenAsked = f.services->inbox().dictTagRequest(); });
+        f.controller->openAllPhrases();
+        QCOMPARE(f.services->inbox().tabRequest(), std::optional(3));
+        QCOMPARE(tagWhenAsked, std::optional(u"frase"_s));
     }
 
     void phrasebookSearchIgnoresCase_data() {
