@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -62,6 +63,8 @@ inline constexpr IconGlyph kNorthWest{0xf1e2};
 // Held this long, a speaker says its sentence slowly.
 constexpr int kLongPressMs = 500;
 constexpr int kThumbnail = 64;
+constexpr int kPageMargin = 16;
+constexpr int kInputPadding = 14;
 
 QVBoxLayout* columnOf(QWidget* holder, int spacing) {
     auto* layout = new QVBoxLayout(holder);
@@ -172,7 +175,7 @@ TranslatePage::TranslatePage(AppServices& services, PageHost& host, QWidget* par
     auto* inner = new QWidget;
     inner->setObjectName(u"translateListContent"_s);
     auto* list = columnOf(inner, 0);
-    list->setContentsMargins(16, 8, 16, 20);
+    list->setContentsMargins(kPageMargin, 8, kPageMargin, 20);
 
     auto* title = new PageTitle(u"Translate"_s, services);
     connect(title, &PageTitle::menuRequested, this, &TranslatePage::menuRequested);
@@ -215,6 +218,7 @@ TranslatePage::TranslatePage(AppServices& services, PageHost& host, QWidget* par
     list->addWidget(m_historyHolder);
     list->addStretch(1);
     m_list->setWidget(inner);
+    m_list->viewport()->installEventFilter(this);
     column->addWidget(m_list, 1);
 
     followLook(this, [this] { paintLinkIcons(); });
@@ -289,14 +293,22 @@ QWidget* TranslatePage::buildInput(AppServices&) {
     column->addWidget(m_photoBox);
 
     column->addWidget(buildControls());
-    auto* panel = new Panel(inner, 14);
+    auto* panel = new Panel(inner, kInputPadding);
     panel->setObjectName(u"inputPanel"_s);
     return panel;
 }
 
 QWidget* TranslatePage::buildControls() {
     auto* controls = new QWidget;
-    auto* row = rowOf(controls, 6);
+    // One row; on a narrow window the Translate button goes under the languages (arrangeControls).
+    m_controls = new QGridLayout(controls);
+    m_controls->setContentsMargins(0, 0, 0, 0);
+    m_controls->setHorizontalSpacing(6);
+    m_controls->setVerticalSpacing(10);
+    m_controls->setColumnStretch(0, 1);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    m_controls->addLayout(row, 0, 0);
     m_photoButton = iconButton(glyph::kCamera, 22, Tone::muted, QString());
     m_photoButton->setObjectName(u"photoButton"_s);
     connect(m_photoButton, &QToolButton::clicked, this, &TranslatePage::openPhotoSheet);
@@ -339,7 +351,7 @@ QWidget* TranslatePage::buildControls() {
     inside->addWidget(m_translateText, 0, Qt::AlignVCenter);
     inside->addStretch(1);
     connect(m_translate, &QPushButton::clicked, this, [this] { detach(m_controller->_translate(), "translation"); });
-    row->addWidget(m_translate);
+    m_controls->addWidget(m_translate, 0, 1);
     return controls;
 }
 
@@ -720,6 +732,7 @@ void TranslatePage::renderInput() {
     m_translateText->setVisible(!caption.isEmpty());
     m_translateText->setTone(s.busy ? Tone::accent : Tone::onAccent);
     m_translate->setAccessibleName(t(u"Translate"_s));
+    arrangeControls();
 
     m_pasteHolder->setVisible(!s.result && s.input.isEmpty());
     m_paste.text->setText(t(u"Paste and translate"_s));
@@ -838,6 +851,21 @@ void TranslatePage::renderResult() {
     m_learning->setVisible(s.added);
 }
 
+void TranslatePage::arrangeControls() {
+    // The width the controls get: the list's, less the page's and the input panel's margins.
+    const int available = m_list->viewport()->width() - 2 * kPageMargin - 2 * kInputPadding;
+    const int languages = m_controls->itemAtPosition(0, 0)->sizeHint().width();
+    const int needed = languages + m_controls->horizontalSpacing() + m_translate->sizeHint().width();
+    const bool under = needed > available;
+    if (under == m_translateUnder) return;
+    m_translateUnder = under;
+    m_controls->removeWidget(m_translate);
+    if (under)
+        m_controls->addWidget(m_translate, 1, 0, 1, 2);
+    else
+        m_controls->addWidget(m_translate, 0, 1);
+}
+
 void TranslatePage::paintLinkIcons() {
     const qreal ratio = devicePixelRatioF();
     m_paste.icon->setPixmap(iconPixmap(glyph::kPaste, 20, kAccent(), true, ratio));
@@ -851,6 +879,7 @@ void TranslatePage::paintLinkIcons() {
 // ---- events and actions
 
 bool TranslatePage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize) arrangeControls();
     if (watched == m_input && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -120,6 +121,8 @@ class TranslatePage : public QWidget {
     void renderLists();
     void renderResult();
     void paintLinkIcons();
+    // The Translate button beside the languages, or under them when the row would not fit.
+    void arrangeControls();
     void fitInput();
 
     QCoro::Task<> pickLanguage(bool source);
@@ -140,6 +143,8 @@ class TranslatePage : public QWidget {
     QWidget* m_photoBox;
     QLabel* m_thumbnail;
     QToolButton* m_photoButton;
+    QGridLayout* m_controls;
+    bool m_translateUnder = false;
     LangChip* m_source;
     QToolButton* m_swap;
     LangChip* m_target;
