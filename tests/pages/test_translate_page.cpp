@@ -127,6 +127,21 @@ class TranslatePageTest : public QObject {
         QVERIFY(on.child<QToolButton>(u"swapLanguages"_s)->isEnabled());
     }
 
+    void translateButtonGoesUnderTheLanguagesOnANarrowWindow() {
+        Fixture f;
+        auto* button = f.child<QPushButton>(u"translateButton"_s);
+        auto* source = f.child<QWidget>(u"sourceLanguage"_s);
+        const auto rowOf = [&](QWidget* w) { return w->mapTo(f.page.get(), QPoint(0, w->height() / 2)).y(); };
+        QTRY_COMPARE(rowOf(button), rowOf(source));
+        f.page->resize(360, 900);
+        QTRY_VERIFY(rowOf(button) > rowOf(source) + source->height() / 2);
+        // Nothing sticks out of the page.
+        auto* panel = f.child(u"inputPanel"_s);
+        QTRY_VERIFY(panel->mapTo(f.page.get(), QPoint(panel->width(), 0)).x() <= 360);
+        f.page->resize(760, 900);
+        QTRY_COMPARE(rowOf(button), rowOf(source));
+    }
+
     void resultShowsAsPlainTextWithItsControls() {
         Fixture f;
         f.direction = u"en->ru"_s;

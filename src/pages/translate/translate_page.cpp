@@ -855,7 +855,10 @@ void TranslatePage::arrangeControls() {
     // The width the controls get: the list's, less the page's and the input panel's margins.
     const int available = m_list->viewport()->width() - 2 * kPageMargin - 2 * kInputPadding;
     const int languages = m_controls->itemAtPosition(0, 0)->sizeHint().width();
-    const int needed = languages + m_controls->horizontalSpacing() + m_translate->sizeHint().width();
+    // The button's caption sits in a layout of its own, which its size hint does not count.
+    const int button = std::max({m_translate->sizeHint().width(), m_translate->minimumWidth(),
+                                 m_translate->layout()->sizeHint().width()});
+    const int needed = languages + m_controls->horizontalSpacing() + button;
     const bool under = needed > available;
     if (under == m_translateUnder) return;
     m_translateUnder = under;
