@@ -278,6 +278,16 @@ class TranslateControllerTest : public QObject {
         QVERIFY(f.state().error);
         QCOMPARE(f.state().result->source, u"casa"_s);
         QCOMPARE(f.state().history.size(), 1);
+
+        // A past translation tapped is translated again; Clear empties the list and its file.
+        f.translateStatus = 200;
+        QVERIFY(runTask(f.controller->openHistory(0)).ok());
+        QCOMPARE(f.state().input, u"casa"_s);
+        QVERIFY(!f.state().error);
+        QCOMPARE(f.sentTexts().last(), u"casa"_s);
+        f.controller->clearHistory();
+        QVERIFY(f.state().history.isEmpty());
+        QVERIFY(f.services->translations().translationHistory().isEmpty());
     }
 
     // The packs answer first, Portuguese before English, six at most; the service is asked only for
