@@ -22,7 +22,7 @@ ParsedOptions parseAppOptions(const QStringList& arguments) {
                                   QStringLiteral("WxH"));
     const QCommandLineOption light(QStringLiteral("light"),
                                    QStringLiteral("Light scheme for the screenshot."));
-    QCommandLineOption open(QStringLiteral("open"), QStringLiteral("Screenshot with drawer, features, myWords, newCard or sentences open."),
+    QCommandLineOption open(QStringLiteral("open"), QStringLiteral("Screenshot with drawer, features, myWords, newCard, sentences or phrasebook open."),
                             QStringLiteral("WHAT"));
     open.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({dataDir, service, screenshot, page, size, light, open});
@@ -45,9 +45,10 @@ ParsedOptions parseAppOptions(const QStringList& arguments) {
     options.light = parser.isSet(light);
     options.open = parser.value(open);
     static const QStringList kOpenable{QStringLiteral("drawer"), QStringLiteral("features"), QStringLiteral("myWords"),
-                                       QStringLiteral("newCard"), QStringLiteral("sentences")};
+                                       QStringLiteral("newCard"), QStringLiteral("sentences"),
+                                       QStringLiteral("phrasebook")};
     if (!options.open.isEmpty() && !kOpenable.contains(options.open)) {
-        result.message = QStringLiteral("--open takes drawer, features, myWords, newCard or sentences");
+        result.message = QStringLiteral("--open takes drawer, features, myWords, newCard, sentences or phrasebook");
         result.exitCode = 2;
         return result;
     }

@@ -41,8 +41,11 @@ QCoro::Task<> startForScreenshot(AppServices& services, LingroveApp& window, App
     if (options.open == QLatin1String("drawer")) window.openDrawer();
     if (options.open == QLatin1String("features")) window.openFeatures();
     const QString route = options.open;
-    if (route == QLatin1String("myWords") || route == QLatin1String("newCard") || route == QLatin1String("sentences"))
+    if (route == QLatin1String("myWords") || route == QLatin1String("newCard") || route == QLatin1String("sentences") ||
+        route == QLatin1String("phrasebook"))
         detach(window.openRoute(route), "route");
+    // A shared text goes to the Translate page as it does in a normal run.
+    window.shell()->_hookLinks(options.link, nullptr);
     if (window.synchroniser()->syncing()) {
         QTimer limit;
         limit.setSingleShot(true);

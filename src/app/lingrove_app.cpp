@@ -9,7 +9,9 @@
 #include "pages/cards/cards_page.h"
 #include "pages/my_words/my_words_page.h"
 #include "pages/new_card/new_card_page.h"
+#include "pages/phrasebook/phrasebook_page.h"
 #include "pages/sentences/sentences_page.h"
+#include "pages/translate/translate_page.h"
 #include "ui/entry_sheet.h"
 #include "ui/level_sheet.h"
 #include "data/l10n.h"
@@ -59,10 +61,14 @@ LingroveApp::LingroveApp(AppServices& services, QWidget* parent)
     m_cards = new CardsPage(services, *this);
     connect(m_cards, &CardsPage::menuRequested, this, &LingroveApp::openDrawer);
     m_shell->setPage(kCardsPage, m_cards);
+    m_translate = new TranslatePage(services, *this);
+    connect(m_translate, &TranslatePage::menuRequested, this, &LingroveApp::openDrawer);
+    m_shell->setPage(kTranslatePage, m_translate);
 
     registerRoute(QString::fromLatin1(routes::kMyWords), [this] { return new MyWordsPage(m_services, *this); });
     registerRoute(QString::fromLatin1(routes::kNewCard), [this] { return new NewCardPage(m_services, *this); });
     registerRoute(QString::fromLatin1(routes::kSentences), [this] { return new SentencesPage(m_services, *this); });
+    registerRoute(QString::fromLatin1(routes::kPhrasebook), [this] { return new PhrasebookPage(m_services, *this); });
 
     m_sync = new Synchroniser(services, [shell = QPointer<Shell>(m_shell)] { return !shell.isNull(); }, this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &LingroveApp::onApplicationState);
@@ -76,6 +82,7 @@ void LingroveApp::boot() {
     // round (answers, decks, recordings, reminders) then runs without holding the card back.
     m_sync->loadLocal();
     m_cards->start();
+    m_translate->start();
     detach(m_sync->_sync(), "sync");
 }
 

@@ -17,6 +17,7 @@ class CardsPage;
 class FeaturesPage;
 class Shell;
 class Synchroniser;
+class TranslatePage;
 
 class LingroveApp : public QWidget, public PageHost {
     Q_OBJECT
@@ -46,6 +47,7 @@ class LingroveApp : public QWidget, public PageHost {
     using RouteFactory = std::function<QWidget*()>;
     void registerRoute(const QString& name, RouteFactory factory);
     QCoro::Task<bool> openRoute(QString route) override;
+    [[nodiscard]] bool hasRoute(const QString& route) const override { return m_routes.contains(route); }
     void showEntrySheet(const DeckCard& card) override;
 
   private:
@@ -56,6 +58,7 @@ class LingroveApp : public QWidget, public PageHost {
     AppServices& m_services;
     Shell* m_shell;
     CardsPage* m_cards;
+    TranslatePage* m_translate;
     QPointer<Drawer> m_drawer;
     double m_textScale;
     QString m_serviceUrl;

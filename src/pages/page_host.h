@@ -17,6 +17,8 @@ inline constexpr auto kPhrasebook = "phrasebook";
 inline constexpr auto kReader = "reader";
 inline constexpr auto kNewCard = "newCard";
 inline constexpr auto kMyWords = "myWords";
+// The Settings page opened over the page that asked for it ("More languages").
+inline constexpr auto kSettings = "settings";
 } // namespace routes
 
 class PageHost {
@@ -25,6 +27,8 @@ class PageHost {
     // Opens the named page over the shell; completes when it is closed, with true when the page
     // reports a change the caller should reload for (a saved new card).
     virtual QCoro::Task<bool> openRoute(QString route) = 0;
+    // Whether a page is registered under the name (openRoute of any other only says "Coming soon").
+    [[nodiscard]] virtual bool hasRoute(const QString& route) const = 0;
     // Opens the card's article in a sheet.
     virtual void showEntrySheet(const DeckCard& card) = 0;
 };

@@ -22,6 +22,11 @@ void ElidedLabel::setTextFont(const QFont& font) {
     updateGeometry();
 }
 
+void ElidedLabel::setTone(Tone tone) {
+    m_tone = tone;
+    update();
+}
+
 QSize ElidedLabel::sizeHint() const {
     const QFontMetrics metrics(font());
     return {metrics.horizontalAdvance(m_text), metrics.height()};
@@ -34,7 +39,7 @@ QSize ElidedLabel::minimumSizeHint() const {
 
 void ElidedLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setPen(kText());
+    painter.setPen(toneColour(m_tone));
     const QFontMetrics metrics(font());
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
                      metrics.elidedText(m_text, Qt::ElideRight, width()));

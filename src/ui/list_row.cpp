@@ -1,6 +1,9 @@
 #include "ui/list_row.h"
 
+#include "ui/elided_label.h"
+#include "ui/look.h"
 #include "ui/palette.h"
+#include "ui/text_scale.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -28,6 +31,24 @@ ToneLabel* ListRow::addLine(const QString& text, double size, Tone tone, QFont::
     m_lines.append(label);
     if (m_lines.size() == 1) setText(text);
     return label;
+}
+
+ElidedLabel* ListRow::addElidedLine(const QString& text, double size, Tone tone, QFont::Weight weight) {
+    auto* label = new ElidedLabel(this);
+    label->setText(text);
+    label->setTone(tone);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    followLook(label, [label, size, weight] { label->setTextFont(uiFont(size, weight)); });
+    m_texts->addWidget(label);
+    if (text.isEmpty() == false && this->text().isEmpty()) setText(text);
+    return label;
+}
+
+void ListRow::setLeading(QWidget* widget) {
+    widget->setParent(this);
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_row->insertWidget(0, widget, 0, Qt::AlignVCenter);
+    widget->show();
 }
 
 void ListRow::setTrailing(QWidget* widget) {

@@ -12,6 +12,8 @@ class QVBoxLayout;
 
 namespace lg {
 
+class ElidedLabel;
+
 class ListRow : public QAbstractButton {
     Q_OBJECT
   public:
@@ -25,6 +27,11 @@ class ListRow : public QAbstractButton {
     // A new line under the others.
     ToneLabel* addLine(const QString& text, double size, Tone tone = Tone::text, QFont::Weight weight = QFont::Normal);
     [[nodiscard]] ToneLabel* line(int index) const { return m_lines.value(index); }
+    // A new line under the others that stays on one line and ends with an ellipsis when too long.
+    ElidedLabel* addElidedLine(const QString& text, double size, Tone tone = Tone::text,
+                               QFont::Weight weight = QFont::Normal);
+    // A widget before the lines (an icon); set once.
+    void setLeading(QWidget* widget);
     // Replaces the widget at the right (the old one is not deleted); null for none.
     void setTrailing(QWidget* widget);
     [[nodiscard]] QWidget* trailing() const { return m_trailing; }

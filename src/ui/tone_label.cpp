@@ -74,6 +74,11 @@ void ToneLabel::setItalic(bool italic) {
     applyFont();
 }
 
+void ToneLabel::setStrikeOut(bool strikeOut) {
+    m_strikeOut = strikeOut;
+    applyFont();
+}
+
 void ToneLabel::setLetterSpacing(double pixels) {
     m_letterSpacing = pixels;
     applyFont();
@@ -88,6 +93,7 @@ void ToneLabel::changeEvent(QEvent* event) {
 void ToneLabel::applyFont() {
     QFont font = uiFont(m_size, m_weight);
     font.setItalic(m_italic);
+    font.setStrikeOut(m_strikeOut);
     if (m_letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, m_letterSpacing);
     if (font != this->font()) setFont(font);
 }

@@ -31,6 +31,8 @@ class ToneLabel : public QLabel {
     void setTone(Tone tone);
     void setTextSize(double size, QFont::Weight weight = QFont::Normal);
     void setItalic(bool italic);
+    // A line through the text (a corrected mistake).
+    void setStrikeOut(bool strikeOut);
     void setLetterSpacing(double pixels);
 
   protected:
@@ -43,6 +45,7 @@ class ToneLabel : public QLabel {
     double m_size;
     QFont::Weight m_weight;
     bool m_italic = false;
+    bool m_strikeOut = false;
     double m_letterSpacing = 0;
 };
 

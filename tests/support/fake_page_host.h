@@ -14,10 +14,12 @@ class FakePageHost final : public PageHost {
         routes.append(route);
         co_return false;
     }
+    [[nodiscard]] bool hasRoute(const QString& route) const override { return registered.contains(route); }
     void showEntrySheet(const DeckCard& card) override { entries.append(card.id); }
 
     QStringList routes;
-    QStringList entries; // card ids
+    QStringList entries;    // card ids
+    QStringList registered; // the routes hasRoute() knows
 };
 
 } // namespace lg::test

@@ -53,6 +53,11 @@ private slots:
             << QStringList{sentence(100), sentence(100), sentence(100), sentence(100), sentence(100), sentence(95)}
                    .join(u' ')
             << QList<int>{600};
+        QTest::newRow("only white space gives nothing") << u" \n\t\n  "_s << QList<int>{};
+        QTest::newRow("blank line of a Windows text") << u"Olá mundo.\r\n\r\nAdeus."_s << QList<int>{10, 6};
+        QTest::newRow("a single line break is no paragraph") << u"Olá mundo.\nAdeus."_s << QList<int>{17};
+        QTest::newRow("an overlong sentence after a short one flushes it first")
+            << sentence(100) + u' ' + QString(700, u'x') << QList<int>{100, 600, 100};
         QTest::newRow("ellipsis and question end sentences")
             << sentence(350).chopped(1) + u"… "_s + sentence(350, u'c').chopped(1) + u"?"_s << QList<int>{350, 350};
     }
