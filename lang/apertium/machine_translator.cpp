@@ -1,5 +1,6 @@
 #include "lang/apertium/machine_translator.h"
 
+#include <QRegularExpression>
 #include <csignal>
 
 namespace lg {
@@ -63,6 +64,9 @@ std::optional<MachineTranslation> MachineTranslator::translate(const QString& te
         // Only the first step's marks name words of the source; the second step marks them again.
         current = stripUnknownMarks(*out, i == 0 ? &result.unknown : nullptr);
     }
+    // A word apertium leaves out (a pronoun Portuguese drops) leaves its two blanks behind.
+    static const QRegularExpression doubled(QStringLiteral("[ \\t]{2,}"));
+    current.replace(doubled, QStringLiteral(" "));
     result.text = to == u"pt" ? m_reform.apply(current) : current;
     return result;
 }

@@ -308,7 +308,8 @@ QString stripUnknownMarks(const QString& text, QStringList* unknown) {
         const bool mark = c == u'*' || c == u'#' || c == u'@';
         const bool atWordStart = i == 0 || !text[i - 1].isLetterOrNumber();
         if (mark && atWordStart && i + 1 < text.size() && text[i + 1].isLetterOrNumber()) {
-            if (unknown) {
+            // Only "*" marks a word of the input as written; "#" and "@" mark lemmas of later steps.
+            if (unknown && c == u'*') {
                 qsizetype end = i + 1;
                 while (end < text.size() && (text[end].isLetterOrNumber() || text[end] == u'-')) ++end;
                 const QString word = text.mid(i + 1, end - i - 1);

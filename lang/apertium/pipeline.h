@@ -58,7 +58,8 @@ class ApertiumPipeline {
 };
 
 // apertium's marks before words it could not analyse (*), generate (#) or translate (@) removed:
-// the word stays as written. `unknown` receives the marked words.
+// the word stays as written. `unknown` receives the words marked unknown to the analyser (*), which
+// are words of the input as written.
 [[nodiscard]] QString stripUnknownMarks(const QString& text, QStringList* unknown = nullptr);
 
 } // namespace lg
