@@ -2,6 +2,7 @@
 
 #include "lang/text/words.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 
@@ -27,6 +28,16 @@ qsizetype findPhrase(const QStringList& lower, const QStringList& phrase, qsizet
 QStringList lowerWords(const QString& text) {
     QStringList out = words(text);
     for (QString& w : out) w = w.toLower();
+    return out;
+}
+
+// The forms of one table cell: "chato, entediante" is two.
+QStringList alternatives(const QString& cell) {
+    QStringList out;
+    for (const QString& piece : cell.split(QRegularExpression(QStringLiteral("[,;/]")))) {
+        const QString form = piece.trimmed();
+        if (!form.isEmpty()) out.append(form);
+    }
     return out;
 }
 
@@ -73,19 +84,28 @@ Corrected Corrector::correct(const QString& text, const QString& ui) const {
                 if (free(at, at + phrase.size() - 1))
                     take(at, at + phrase.size() - 1, e->right, inUi(ui, e->en, e->pt, e->ru));
         }
-        // A Brazilian word is corrected unless it is also a European word of the table.
+        // A Brazilian form is corrected only where it is no European Portuguese at all: many
+        // ("chato", "trem", "de graça") are words in Portugal too, with their own uses.
         QSet<QString> european;
-        for (const BrPair& p : m_tables->brazil) european.insert(p.pt.toLower());
+        for (const BrPair& p : m_tables->brazil)
+            for (const QString& form : alternatives(p.pt)) european.insert(form.toLower());
         for (const BrPair& p : m_tables->brazil) {
-            if (european.contains(p.br.toLower())) continue;
-            const QStringList phrase = lowerWords(p.br);
-            for (qsizetype at = findPhrase(lower, phrase, 0); at >= 0; at = findPhrase(lower, phrase, at + 1))
-                if (free(at, at + phrase.size() - 1))
-                    take(at, at + phrase.size() - 1, p.pt,
-                         inUi(ui, QStringLiteral("Brazilian word; in Portugal: %1"),
-                              QStringLiteral("Palavra do Brasil; em Portugal diz-se %1"),
-                              QStringLiteral("Бразильское слово; в Португалии говорят %1"))
-                             .arg(p.pt));
+            const QString right = alternatives(p.pt).value(0);
+            for (const QString& form : alternatives(p.br)) {
+                if (european.contains(form.toLower())) continue;
+                const QStringList formWords = words(form);
+                if (m_ptPt && std::all_of(formWords.begin(), formWords.end(),
+                                          [this](const QString& w) { return m_ptPt->accepts(w); }))
+                    continue;
+                const QStringList phrase = lowerWords(form);
+                for (qsizetype at = findPhrase(lower, phrase, 0); at >= 0; at = findPhrase(lower, phrase, at + 1))
+                    if (free(at, at + phrase.size() - 1))
+                        take(at, at + phrase.size() - 1, right,
+                             inUi(ui, QStringLiteral("Brazilian word; in Portugal: %1"),
+                                  QStringLiteral("Palavra do Brasil; em Portugal diz-se %1"),
+                                  QStringLiteral("Бразильское слово; в Португалии говорят %1"))
+                                 .arg(right));
+            }
         }
     }
 
@@ -159,23 +179,26 @@ QList<BrazilNote> Corrector::brazilNotes(const QString& ptText, const QString& u
     if (!m_tables) return notes;
     const QStringList lower = lowerWords(ptText);
     std::vector<bool> taken(size_t(lower.size()), false);
-    QList<const BrPair*> pairs;
-    for (const BrPair& p : m_tables->brazil) pairs.append(&p);
-    std::stable_sort(pairs.begin(), pairs.end(),
-                     [](const BrPair* a, const BrPair* b) { return words(a->pt).size() > words(b->pt).size(); });
+    // Each European form of the table, longer phrases first.
+    QList<std::pair<QString, const BrPair*>> forms;
+    for (const BrPair& p : m_tables->brazil)
+        for (const QString& form : alternatives(p.pt)) forms.append({form, &p});
+    std::stable_sort(forms.begin(), forms.end(), [](const auto& a, const auto& b) {
+        return words(a.first).size() > words(b.first).size();
+    });
     QSet<QString> said;
-    for (const BrPair* p : pairs) {
-        const QStringList phrase = lowerWords(p->pt);
+    for (const auto& [form, p] : forms) {
+        const QStringList phrase = lowerWords(form);
         for (qsizetype at = findPhrase(lower, phrase, 0); at >= 0; at = findPhrase(lower, phrase, at + 1)) {
             const qsizetype last = at + phrase.size() - 1;
             bool free = true;
             for (qsizetype i = at; i <= last; ++i) free = free && !taken[size_t(i)];
             if (!free) continue;
             for (qsizetype i = at; i <= last; ++i) taken[size_t(i)] = true;
-            if (said.contains(p->pt.toLower())) continue;
-            said.insert(p->pt.toLower());
+            if (said.contains(form.toLower())) continue;
+            said.insert(form.toLower());
             // The table glosses in English and Russian; a Portuguese interface reads the English.
-            notes.append({p->pt, p->br, ui == u"ru" && !p->ru.isEmpty() ? p->ru : p->en});
+            notes.append({form, p->br, ui == u"ru" && !p->ru.isEmpty() ? p->ru : p->en});
         }
     }
     return notes;

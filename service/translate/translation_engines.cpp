@@ -81,6 +81,11 @@ void TranslationEngines::load() {
     });
 }
 
+QString TranslationEngines::detectLanguage(const QString& text, const QString& fallback) {
+    load();
+    return m_detector->detect(text, fallback);
+}
+
 std::pair<QString, QString> TranslationEngines::resolve(const QString& text, const Direction& direction,
                                                         OptText* detected) const {
     if (direction.from != u"auto") return {direction.from, direction.to};

@@ -59,6 +59,8 @@ class TranslationEngines {
     [[nodiscard]] Translation readAndTranslate(const QByteArray& image, const std::optional<Direction>& direction,
                                                const QString& ui);
 
+    // The language of a text as "auto" decides it ("pt", "en" or "ru"), `fallback` when nothing tells.
+    [[nodiscard]] QString detectLanguage(const QString& text, const QString& fallback);
     [[nodiscard]] MachineTranslator* machine() const { return m_machine.get(); }
 
   private:
