@@ -24,8 +24,10 @@ class MachineTranslator {
   public:
     static inline const QString kModesDir = QStringLiteral("/usr/share/apertium/modes");
 
+    // `timeout` bounds one step's answer: a stuck step is restarted and tried once more, and both
+    // tries stay inside the 25 s a client waits (a 600-character piece takes well under a second).
     MachineTranslator(SpellingReform reform, QString modesDir = kModesDir,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(20));
+                      std::chrono::milliseconds timeout = std::chrono::seconds(8));
 
     // Starts every pipeline; false with the reasons when a mode is missing (the others still run).
     bool warm(QString* error);
