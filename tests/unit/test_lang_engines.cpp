@@ -91,6 +91,25 @@ class TestLangEngines : public QObject {
         QVERIFY2(next && next->text.contains(QStringLiteral("Good")), qPrintable(next ? next->text : error));
     }
 
+    // A program that dies or hangs in the middle of a request: the request fails cleanly (after
+    // one more try on a new chain) and the next one is answered. A stand-in chain echoes each
+    // request, dies on "die" and hangs on "hang".
+    void pipelineFailsAnInFlightRequestCleanly() {
+        const QString script = QStringLiteral(
+            "bash -c 'while IFS= read -r -d \"\" line; do case \"$line\" in *die*) exit 1;; *hang*) sleep 30;; "
+            "*) printf \"%s\\0\" \"$line\";; esac; done'");
+        ApertiumPipeline pipeline(QStringLiteral("echo"), script, std::chrono::milliseconds(400));
+        QString error;
+        QCOMPARE(pipeline.translate(QStringLiteral("hello"), &error).value_or(error), QStringLiteral("hello"));
+        QVERIFY(!pipeline.translate(QStringLiteral("please die"), &error));
+        QVERIFY2(error.contains(QStringLiteral("ended")), qPrintable(error));
+        QCOMPARE(pipeline.restarts(), 2);
+        QCOMPARE(pipeline.translate(QStringLiteral("hello again"), &error).value_or(error), QStringLiteral("hello again"));
+        QVERIFY(!pipeline.translate(QStringLiteral("hang"), &error));
+        QVERIFY2(error.contains(QStringLiteral("in time")), qPrintable(error));
+        QCOMPARE(pipeline.translate(QStringLiteral("still here"), &error).value_or(error), QStringLiteral("still here"));
+    }
+
     void pipelineKeepsUnknownWordsAndLayout() {
         MachineTranslator mt(m_reform);
         QString error;
