@@ -100,8 +100,11 @@ int runService(const QStringList& arguments) {
             .arg(kSqliteThreads)
             .arg(kPostgresThreads),
         QStringLiteral("n"));
+    const QCommandLineOption warmOpt(
+        QStringLiteral("warm"),
+        QStringLiteral("load the translator's engines at start-up (otherwise at the first translation)"));
     parser.addOptions({listenOpt, dbOpt, dataOpt, contentOpt, packsOpt, latestOpt, quotaOpt, certOpt, keyOpt,
-                       accountOpt, threadsOpt});
+                       accountOpt, threadsOpt, warmOpt});
     if (!parser.parse(arguments)) {
         err() << parser.errorText() << "\n";
         return usage(parser);
@@ -124,6 +127,7 @@ int runService(const QStringList& arguments) {
     config.packsDir = parser.isSet(packsOpt) ? parser.value(packsOpt) : appDir + QStringLiteral("/../assets/packs");
     config.latestFile = parser.isSet(latestOpt) ? parser.value(latestOpt)
                                                 : config.dataDir + QStringLiteral("/latest.json");
+    config.warmEngines = parser.isSet(warmOpt);
     bool ok = false;
     config.dailyQuota = parser.value(quotaOpt).toInt(&ok);
     if (!ok || config.dailyQuota < 0)

@@ -77,6 +77,8 @@ LexiconArticles::LexiconArticles(QString packsDir, QSet<QString> notSynonyms)
     : m_dir(std::move(packsDir)), m_notSynonyms(std::move(notSynonyms)) {}
 
 const LexiconArticles::Pack& LexiconArticles::pack(const QString& id) {
+    // Entries are never changed once made, so a reference stays valid after the lock.
+    std::lock_guard lock(m_loading);
     const auto found = m_packs.find(id);
     if (found != m_packs.end()) return found->second;
     Pack& pack = m_packs[id]; // a pack that cannot be read stays empty until the next start
@@ -90,13 +92,38 @@ const LexiconArticles::Pack& LexiconArticles::pack(const QString& id) {
         for (quint32 i = 0; i < rows->size(); ++i) {
             const QString key = senseKey((*rows)[i]);
             if (!key.isEmpty()) pack.byFirstSense[key].append(i);
+            pack.byHeadword[matchKey((*rows)[i].t())].append(i);
         }
         pack.rows = std::move(rows);
     } catch (const PackError& e) {
         qCWarning(lgLexicon) << "pack" << id << "not read:" << e.message;
         pack.byFirstSense.clear();
+        pack.byHeadword.clear();
     }
     return pack;
+}
+
+QList<LexHit> LexiconArticles::search(const QString& packId, const QString& query, int limit) {
+    const Pack& p = pack(packId);
+    if (!p.rows) return {};
+    return searchRows(*p.rows, fold(query), limit);
+}
+
+bool LexiconArticles::knows(const QString& packId, const QString& word) {
+    return pack(packId).byHeadword.contains(matchKey(word));
+}
+
+QStringList LexiconArticles::meanings(const QString& packId, const QString& word, const QString& field) {
+    const Pack& p = pack(packId);
+    QStringList out;
+    if (!p.rows) return out;
+    for (const quint32 index : p.byHeadword.value(matchKey(word))) {
+        const PackRow& row = (*p.rows)[index];
+        const OptText text = field == u"ru" ? row.ru() : field == u"pt" ? row.pt() : OptText(row.e());
+        for (const QString& sense : senses(text.value_or(QString())))
+            if (!out.contains(sense)) out.append(sense);
+    }
+    return out;
 }
 
 QJsonObject LexiconArticles::article(const QString& packId, const QString& word, const QString& ui) {

@@ -17,7 +17,9 @@ void registerServiceRoutes(Endpoints& endpoints) {
         ctx.db.run(QStringLiteral("ANALYZE cards"));
     registerStudyRoutes(endpoints);
     // After the import: the articles of the deck are read from the imported cards.
-    registerEntryRoutes(endpoints);
+    auto lexicon = makeLexicon(ctx.config);
+    registerEntryRoutes(endpoints, lexicon);
+    registerTranslateRoutes(endpoints, lexicon);
     registerMineRoutes(endpoints);
     registerStatsRoutes(endpoints);
 }

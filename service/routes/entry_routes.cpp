@@ -120,7 +120,7 @@ ExampleIndex sentenceLines(const QString& contentDir) {
 
 struct Articles {
     DeckWords deck;
-    LexiconArticles lexicon;
+    std::shared_ptr<LexiconArticles> lexicon;
     ExampleIndex sentences;
 };
 
@@ -145,7 +145,7 @@ HttpResponse entry(Articles& articles, const HttpRequest& request) {
     QJsonObject article;
     QString found;
     for (const QString& pack : packs) {
-        article = articles.lexicon.article(pack, term, ui);
+        article = articles.lexicon->article(pack, term, ui);
         if (!article.isEmpty()) {
             found = pack;
             break;
@@ -171,17 +171,36 @@ HttpResponse wiki(const HttpRequest& request) {
     return HttpResponse::json({{QStringLiteral("en"), QJsonValue::Null}, {QStringLiteral("pt"), QJsonValue::Null}});
 }
 
+// Dictionary search of one course's lexicon: the same search as the offline dictionary.
+HttpResponse search(LexiconArticles& lexicon, const HttpRequest& request) {
+    const QString q = request.queryValue(QStringLiteral("q")).normalized(QString::NormalizationForm_C).trimmed();
+    const QString course = request.hasQuery(QStringLiteral("course")) ? request.queryValue(QStringLiteral("course"))
+                                                                        : QStringLiteral("pt");
+    if (course != u"pt" && course != u"en")
+        return HttpResponse::error(400, QStringLiteral("\"course\" must be \"pt\" or \"en\""));
+    if (charCount(q) > kMaxWordChars)
+        return HttpResponse::error(400, QStringLiteral("\"q\" must be at most %1 characters").arg(kMaxWordChars));
+    QJsonArray words;
+    // One letter matches half the lexicon: the program asks from two.
+    if (charCount(q) >= 2)
+        for (const LexHit& hit : lexicon.search(course, q)) words.append(hit.toJson());
+    return HttpResponse::json({{QStringLiteral("words"), words}});
+}
+
 } // namespace
 
-void registerEntryRoutes(Endpoints& endpoints) {
+std::shared_ptr<LexiconArticles> makeLexicon(const ServiceConfig& config) {
+    return std::make_shared<LexiconArticles>(config.packsDir, brazilianOnly(config.contentDir));
+}
+
+void registerEntryRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon) {
     HttpServer& server = endpoints.server;
     ServiceContext& ctx = endpoints.ctx;
-    auto articles = std::make_shared<Articles>(Articles{
-        {}, LexiconArticles(ctx.config.packsDir, brazilianOnly(ctx.config.contentDir)),
-        sentenceLines(ctx.config.contentDir)});
+    auto articles = std::make_shared<Articles>(Articles{{}, lexicon, sentenceLines(ctx.config.contentDir)});
     articles->deck.load(ctx.db);
     server.route("GET", QString(kEntryPrefix), [articles](const HttpRequest& r) { return entry(*articles, r); });
     server.route("GET", QString(kWikiPrefix), [](const HttpRequest& r) { return wiki(r); });
+    server.route("GET", QStringLiteral("/api/search"), [lexicon](const HttpRequest& r) { return search(*lexicon, r); });
 }
 
 } // namespace lg::service

@@ -5,7 +5,11 @@
 #include "service_context.h"
 #include "workers.h"
 
+#include <memory>
+
 namespace lg::service {
+
+class LexiconArticles;
 
 // Where a group of endpoints registers: the server, the HTTP thread's context (for start-up work
 // and the handlers that stay on that thread) and the workers that run the database handlers.
@@ -31,6 +35,9 @@ void registerExampleRoutes(Endpoints& endpoints);
 void registerStudyRoutes(Endpoints& endpoints);
 void registerMineRoutes(Endpoints& endpoints);
 void registerStatsRoutes(Endpoints& endpoints);
-void registerEntryRoutes(Endpoints& endpoints);
+// The packs' lexicon, read once and shared by the word articles, the search and the translator.
+std::shared_ptr<LexiconArticles> makeLexicon(const ServiceConfig& config);
+void registerEntryRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon);
+void registerTranslateRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon);
 
 } // namespace lg::service

@@ -1,7 +1,7 @@
 #pragma once
 // The four packs, each built from the loaded sources.
 
-#include "packs/hunspell.h"
+#include "lang/hunspell/hunspell_forms.h"
 #include "packs/lexicon.h"
 #include "packs/pack_output.h"
 #include "packs/rows.h"

@@ -2,7 +2,7 @@
 // Every source the packs are built from, loaded once: FreeDict dictionaries, apertium data,
 // the European Portuguese word list, hunspell's Russian dictionary and our own content.
 
-#include "packs/apertium.h"
+#include "lang/apertium/dictionaries.h"
 #include "packs/content.h"
 #include "packs/dictd.h"
 #include "packs/run_together.h"

@@ -7,7 +7,7 @@
 // most unknown tokens are real words the lists lack ("dosimetria", "serotonina"), and splitting
 // by the lists alone would cut them ("do simetria").
 
-#include "packs/hunspell.h"
+#include "lang/hunspell/hunspell_forms.h"
 
 #include <QHash>
 #include <QList>

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace lg::packs {
+namespace lg {
 
 struct LtArc {
     int symbol = 0; // index into LtFile::pairs
@@ -57,4 +57,4 @@ struct LtPath {
 // "casa<n><f>" → ("casa", ["n", "f"]).
 [[nodiscard]] std::pair<QString, QStringList> splitLemma(const QString& analysis);
 
-} // namespace lg::packs
+} // namespace lg

@@ -1,10 +1,10 @@
-#include "packs/hunspell.h"
+#include "lang/hunspell/hunspell_forms.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
-namespace lg::packs {
+namespace lg {
 
 namespace {
 
@@ -149,6 +149,15 @@ bool HunspellForms::load(const QByteArray& aff, const QByteArray& dic) {
         if (!m_stems.contains(word) && word.contains(QLatin1Char('-'))) m_hyphenated.append(word);
         m_stems[word].append(parseFlags(flags));
         if (!morphology.isEmpty()) m_morphology[word].append(morphology);
+        if (const qsizetype at = morphology.indexOf(QLatin1String("PREAO90=")); at >= 0) {
+            QString old = morphology.mid(at + 8);
+            for (qsizetype c = 0; c < old.size(); ++c)
+                if (old[c] == QLatin1Char(',') || old[c] == QLatin1Char(']') || old[c].isSpace()) {
+                    old.truncate(c);
+                    break;
+                }
+            if (!old.isEmpty() && old != word) m_oldSpellings.append({word, old, m_stems[word].last()});
+        }
     }
     indexRules();
     return !m_affixes.isEmpty() || !m_stems.isEmpty();
@@ -255,4 +264,4 @@ QStringList HunspellForms::forms(const QString& word) const {
     return out;
 }
 
-} // namespace lg::packs
+} // namespace lg

@@ -1,9 +1,9 @@
-#include "packs/lttoolbox.h"
+#include "lang/apertium/lttoolbox.h"
 
 #include <QSet>
 #include <cmath>
 
-namespace lg::packs {
+namespace lg {
 
 namespace {
 
@@ -241,4 +241,4 @@ std::pair<QString, QStringList> splitLemma(const QString& analysis) {
     return {analysis.left(firstTag), tags};
 }
 
-} // namespace lg::packs
+} // namespace lg

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace lg::packs {
+namespace lg {
 
 class HunspellForms {
   public:
@@ -25,6 +25,15 @@ class HunspellForms {
     // The morphological fields the .dic gives a stem's homonyms ("[CAT=v,T=inf,TR=t]"), where it
     // gives any.
     [[nodiscard]] QStringList morphology(const QString& stem) const { return m_morphology.value(stem); }
+
+    // A stem the dictionary also records in its spelling before the 1990 agreement (pt_PT's
+    // "PREAO90=" field), with the stem's flags: both spellings take the same affixes.
+    struct OldSpelling {
+        QString stem;
+        QString old;
+        QStringList flags;
+    };
+    [[nodiscard]] const QList<OldSpelling>& oldSpellings() const { return m_oldSpellings; }
 
     // True when the word, exactly as written, is one of the forms `forms` gives for some stem.
     [[nodiscard]] bool accepts(const QString& word) const;
@@ -78,8 +87,9 @@ class HunspellForms {
     QHash<QString, QList<QStringList>> m_stems; // word → flags of each homonym
     QHash<QString, QStringList> m_morphology;
     QStringList m_hyphenated;
+    QList<OldSpelling> m_oldSpellings;
     QHash<QString, QList<RuleRef>> m_suffixesByAdd;
     QHash<QString, QList<RuleRef>> m_prefixesByAdd;
 };
 
-} // namespace lg::packs
+} // namespace lg

@@ -3,7 +3,7 @@
 // bilingual dictionaries chained through Spanish, and the Portuguese analyser for part of
 // speech and gender.
 
-#include "packs/lttoolbox.h"
+#include "lang/apertium/lttoolbox.h"
 
 #include <QHash>
 #include <QList>
@@ -12,7 +12,7 @@
 #include <QStringList>
 #include <optional>
 
-namespace lg::packs {
+namespace lg {
 
 struct BidixEntry {
     QString left;
@@ -67,4 +67,4 @@ class ApertiumPivot {
     QStringList m_notes;
 };
 
-} // namespace lg::packs
+} // namespace lg

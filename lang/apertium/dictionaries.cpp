@@ -1,9 +1,9 @@
-#include "packs/apertium.h"
+#include "lang/apertium/dictionaries.h"
 
 #include <QFile>
 #include <QSet>
 
-namespace lg::packs {
+namespace lg {
 
 namespace {
 
@@ -160,4 +160,4 @@ QList<std::pair<QString, QStringList>> ApertiumPivot::analyse(const QString& wor
     return readings;
 }
 
-} // namespace lg::packs
+} // namespace lg
