@@ -115,7 +115,8 @@ Translation TranslationEngines::translate(const QString& text, const Direction& 
     }
 
     QStringList unknown;
-    if (MachineTranslator::supports(from, to)) {
+    const bool machine = MachineTranslator::supports(from, to);
+    if (machine) {
         QString why;
         const auto mt = m_machine->translate(source, from, to, &why);
         if (!mt) {
@@ -131,7 +132,9 @@ Translation TranslationEngines::translate(const QString& text, const Direction& 
     }
 
     // Notes on the Portuguese side, where it has one.
-    const QString pt = from == u"pt" ? source : to == u"pt" ? out.translation : QString();
+    // A dictionary answer is a list of alternatives, not a text: no notes on it, and no
+    // word-by-word line beside it.
+    const QString pt = from == u"pt" ? source : (to == u"pt" && machine) ? out.translation : QString();
     if (!pt.isEmpty()) {
         for (const BrazilNote& n : m_corrector->brazilNotes(pt, ui)) out.brDiff.append({n.pt, n.br, n.gloss});
         if (const QString remark = registerRemark(pt, ui); !remark.isEmpty()) out.registerRemark = remark;
@@ -139,7 +142,7 @@ Translation TranslationEngines::translate(const QString& text, const Direction& 
         const QString otherText = from == u"pt" ? out.translation : source;
         const QString line = literal(pt, other);
         // Only when the word-by-word reading says something the translation does not.
-        if (!line.isEmpty() && plainWords(line) != plainWords(otherText)) out.literal = line;
+        if (machine && !line.isEmpty() && plainWords(line) != plainWords(otherText)) out.literal = line;
     }
     if (!unknown.isEmpty() && !out.note) {
         out.note = ui3(ui, "Not in the translator's dictionary, kept as written: %1",
@@ -181,7 +184,8 @@ Translation TranslationEngines::dictionaryAnswer(const QString& text, const QStr
             for (const QString& sense : hit.transRu.value_or(QString()).split(QRegularExpression(QStringLiteral("[;,]"))))
                 exact = exact || matchKey(sense) == key;
             if (!exact) continue;
-            if (to == u"pt") add({hit.term});
+            // Headwords come partly from pre-1990 sources: answer in today's spelling.
+            if (to == u"pt") add({m_reform->apply(hit.term)});
             else add({hit.trans.section(u';', 0, 0).section(u',', 0, 0).trimmed()});
         }
     }

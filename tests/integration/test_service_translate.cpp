@@ -66,6 +66,9 @@ void writePacks(const QString& dir) {
         QJsonObject{{"t", "comboio"}, {"p", "noun"}, {"r", 801}, {"e", "train"}, {"ru", "поезд"}},
         QJsonObject{{"t", "chegar"}, {"p", "verb"}, {"r", 300}, {"e", "arrive"}, {"ru", "прибывать"}},
         QJsonObject{{"t", "o"}, {"p", "article"}, {"r", 1}, {"e", "the"}},
+        QJsonObject{{"t", "facto"}, {"p", "noun"}, {"r", 500}, {"e", "fact"}, {"ru", "факт"}},
+        QJsonObject{{"t", "realidade"}, {"p", "noun"}, {"r", 600}, {"e", "reality"}, {"ru", "реальность; факт"}},
+        QJsonObject{{"t", "acção"}, {"p", "noun"}, {"r", 700}, {"e", "action"}, {"ru", "действие"}},
     };
     const QJsonArray en{QJsonObject{{"t", "house"}, {"r", 200}, {"pt", "casa"}, {"ru", "дом"}}};
     writeFile(dir + "/pt.json.gz", gzip(QJsonDocument(pt).toJson(QJsonDocument::Compact)));
@@ -215,6 +218,14 @@ class ServiceTranslateTest : public QObject {
         QVERIFY(longText.json.value("error").toString().contains(QStringLiteral("three words")));
         const Reply unknown = translate({{"text", "xyzzy"}, {"direction", "pt->ru"}});
         QCOMPARE(unknown.status, 422);
+        // A list of alternatives is no text: no word-by-word line beside it.
+        const Reply toPt = translate({{"text", "факт"}, {"direction", "ru->pt"}});
+        QCOMPARE(toPt.status, 200);
+        QCOMPARE(toPt.json.value("translation").toString(), QStringLiteral("facto; realidade"));
+        QVERIFY(toPt.json.value("literal").isNull());
+        // Headwords from older sources answer in today's spelling.
+        const Reply respelled = translate({{"text", "действие"}, {"direction", "ru->pt"}});
+        QCOMPARE(respelled.json.value("translation").toString(), QStringLiteral("ação"));
     }
 
     void refusesBadRequests_data() {
