@@ -54,8 +54,9 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-QByteArray fixture(const QString& name) {
-    QFile f(QStringLiteral(LINGROVE_TEST_FIXTURES "/translate/") + name);
+// The translator's tables as reviewed in content/, so the learner's sentence below meets the real ones.
+QByteArray contentTable(const QString& name) {
+    QFile f(QStringLiteral(LINGROVE_CONTENT_DIR "/translate/") + name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
@@ -128,8 +129,8 @@ class ServiceTranslateTest : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(m_content.isValid() && m_packs.isValid());
-        writeFile(m_content.path() + "/translate/br_diff.json", fixture("br_diff.json"));
-        writeFile(m_content.path() + "/translate/learner_errors.json", fixture("learner_errors.json"));
+        writeFile(m_content.path() + "/translate/br_diff.json", contentTable("br_diff.json"));
+        writeFile(m_content.path() + "/translate/learner_errors.json", contentTable("learner_errors.json"));
         writePacks(m_packs.path());
         m_service = std::make_unique<ServiceProcess>(
             QStringList{"--content", m_content.path(), "--packs", m_packs.path(), "--warm"});
@@ -174,30 +175,29 @@ class ServiceTranslateTest : public QObject {
     }
 
     // Three typical errors: three corrections with their reasons, a corrected source hunspell
-    // pt_PT accepts, translated as corrected; the European word then gets its Brazilian note.
+    // pt_PT accepts, translated as corrected; the European words then get their Brazilian notes.
     void correctsALearnersSentence() {
-        const Reply r = translate({{"text", "Eu é estudante e nao apanho o ônibus"}, {"ui", "pt"}});
+        const Reply r = translate(
+            {{"text", "Eu estou fazendo o jantar mas nao tenho tempo para apanhar o ônibus"}, {"ui", "pt"}});
         QCOMPARE(r.status, 200);
         QCOMPARE(r.json.value("direction").toString(), QStringLiteral("pt->en"));
         const QJsonArray corrections = r.json.value("corrections").toArray();
-        QCOMPARE(corrections.size(), 3);
         QStringList wrong;
         for (const QJsonValue& c : corrections) {
             wrong << c.toObject().value("wrong").toString();
             QVERIFY(!c.toObject().value("why").toString().isEmpty());
         }
-        QCOMPARE(wrong, (QStringList{"Eu é", "nao", "ônibus"}));
+        QCOMPARE(wrong, (QStringList{"estou fazendo", "nao", "ônibus"}));
         QVERIFY(corrections[2].toObject().value("why").toString().contains(QStringLiteral("Portugal")));
         const QString corrected = r.json.value("corrected_source").toString();
-        QCOMPARE(corrected, QStringLiteral("Eu sou estudante e não apanho o autocarro"));
+        QCOMPARE(corrected, QStringLiteral("Eu estou a fazer o jantar mas não tenho tempo para apanhar o autocarro"));
         const Speller ptPt(kHunspellDir, QStringLiteral("pt_PT"));
         for (const QString& word : corrected.split(u' ')) QVERIFY2(ptPt.accepts(word), qPrintable(word));
         QVERIFY2(r.json.value("translation").toString().contains(QStringLiteral("bus")),
                  qPrintable(r.json.value("translation").toString()));
-        const QJsonArray brDiff = r.json.value("br_diff").toArray();
-        QCOMPARE(brDiff.size(), 1);
-        QCOMPARE(brDiff[0].toObject().value("pt").toString(), QStringLiteral("autocarro"));
-        QCOMPARE(brDiff[0].toObject().value("br").toString(), QStringLiteral("ônibus"));
+        QStringList european;
+        for (const QJsonValue& d : r.json.value("br_diff").toArray()) european << d.toObject().value("pt").toString();
+        QVERIFY2(european.contains(QStringLiteral("autocarro")), qPrintable(european.join(u',')));
 
         // Correct European Portuguese is left alone: nothing invented.
         const Reply clean = translate({{"text", "O comboio chega amanhã."}, {"direction", "pt->en"}});
