@@ -8,6 +8,7 @@
 #include "ui/conj_table.h"
 #include "ui/entry_controller.h"
 #include "ui/icons.h"
+#include "ui/layout_helpers.h"
 #include "ui/look.h"
 #include "ui/palette.h"
 #include "ui/panel.h"
@@ -111,13 +112,6 @@ ToneLabel* label(const QString& text, double size, Tone tone = Tone::text, QFont
     auto* l = new ToneLabel(text, size, tone, weight);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;
-}
-
-QVBoxLayout* columnOf(QWidget* holder, int spacing) {
-    auto* layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
 }
 
 // One line of a list section of the article: a main text and a smaller one under it (or beside it).

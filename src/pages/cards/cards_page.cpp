@@ -8,6 +8,7 @@
 #include "pages/page_host.h"
 #include "ui/buttons.h"
 #include "ui/flag_rule.h"
+#include "ui/layout_helpers.h"
 #include "ui/level_sheet.h"
 #include "ui/look.h"
 #include "ui/page_title.h"
@@ -66,22 +67,6 @@ Tone gradeTone(Grade grade) {
     case Grade::easy: return Tone::accent2;
     }
     return Tone::text;
-}
-
-QVBoxLayout* columnOf(QWidget* holder, int spacing) {
-    auto* layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-// A part of the list with the gap that follows it; hidden together.
-QWidget* withGapBelow(QWidget* part, int gap) {
-    auto* holder = new QWidget;
-    auto* layout = columnOf(holder, 0);
-    layout->setContentsMargins(0, 0, 0, gap);
-    layout->addWidget(part);
-    return holder;
 }
 
 // A focused widget inside a sheet or the drawer: they are not the page's, and neither is the focus.

@@ -8,6 +8,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/buttons.h"
 #include "ui/elided_label.h"
+#include "ui/layout_helpers.h"
 #include "ui/list_row.h"
 #include "ui/look.h"
 #include "ui/page_title.h"
@@ -65,29 +66,6 @@ constexpr int kLongPressMs = 500;
 constexpr int kThumbnail = 64;
 constexpr int kPageMargin = 16;
 constexpr int kInputPadding = 14;
-
-QVBoxLayout* columnOf(QWidget* holder, int spacing) {
-    auto* layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-QHBoxLayout* rowOf(QWidget* holder, int spacing) {
-    auto* layout = new QHBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-// A part of the list with the gap that follows it; hidden together.
-QWidget* withGapBelow(QWidget* part, int gap) {
-    auto* holder = new QWidget;
-    auto* layout = columnOf(holder, 0);
-    layout->setContentsMargins(0, 0, 0, gap);
-    layout->addWidget(part);
-    return holder;
-}
 
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
