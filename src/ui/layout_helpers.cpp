@@ -1,6 +1,7 @@
 #include "ui/layout_helpers.h"
 
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -26,6 +27,21 @@ QWidget* withGapBelow(QWidget* part, int gap) {
     layout->setContentsMargins(0, 0, 0, gap);
     layout->addWidget(part);
     return holder;
+}
+
+RowList rowList(QWidget* parent, const QString& objectName, QMargins margins) {
+    auto* area = new QScrollArea(parent);
+    area->setObjectName(objectName);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* inner = new QWidget;
+    auto* rows = new QVBoxLayout(inner);
+    rows->setContentsMargins(margins);
+    rows->setSpacing(0);
+    rows->addStretch(1);
+    area->setWidget(inner);
+    return {area, rows};
 }
 
 } // namespace lg

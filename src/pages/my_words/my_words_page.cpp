@@ -5,6 +5,7 @@
 #include "pages/page_host.h"
 #include "ui/buttons.h"
 #include "ui/elided_label.h"
+#include "ui/layout_helpers.h"
 #include "ui/list_row.h"
 #include "ui/look.h"
 #include "ui/route_frame.h"
@@ -60,17 +61,9 @@ MyWordsPage::MyWordsPage(AppServices& services, PageHost& host, QWidget* parent)
     empty->addStretch(1);
     column->addWidget(m_emptyBox, 1);
 
-    m_list = new QScrollArea(this);
-    m_list->setObjectName(u"myWordsList"_s);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setWidgetResizable(true);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* inner = new QWidget;
-    m_rows = new QVBoxLayout(inner);
-    m_rows->setContentsMargins(16, 8, 16, 24);
-    m_rows->setSpacing(0);
-    m_rows->addStretch(1);
-    m_list->setWidget(inner);
+    const RowList list = rowList(this, u"myWordsList"_s, QMargins(16, 8, 16, 24));
+    m_list = list.area;
+    m_rows = list.rows;
     column->addWidget(m_list, 1);
 
     auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);

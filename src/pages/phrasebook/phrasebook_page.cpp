@@ -5,6 +5,7 @@
 #include "ui/buttons.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"
+#include "ui/layout_helpers.h"
 #include "ui/list_row.h"
 #include "ui/look.h"
 #include "ui/palette.h"
@@ -77,17 +78,9 @@ PhrasebookPage::PhrasebookPage(AppServices& services, PageHost& host, QWidget* p
     empty->addStretch(2);
     column->addWidget(m_emptyBox, 1);
 
-    m_list = new QScrollArea(this);
-    m_list->setObjectName(u"phrasebookList"_s);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setWidgetResizable(true);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* inner = new QWidget;
-    m_rows = new QVBoxLayout(inner);
-    m_rows->setContentsMargins(16, 4, 16, 24);
-    m_rows->setSpacing(0);
-    m_rows->addStretch(1);
-    m_list->setWidget(inner);
+    const RowList list = rowList(this, u"phrasebookList"_s, QMargins(16, 4, 16, 24));
+    m_list = list.area;
+    m_rows = list.rows;
     column->addWidget(m_list, 1);
 
     connect(m_controller, &PhrasebookController::changed, this, &PhrasebookPage::render);
