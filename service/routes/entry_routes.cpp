@@ -1,6 +1,7 @@
 // Articles of words (authored with the deck, or written from the lexicon) and encyclopedia summaries.
 
 #include "core/wire/deck_card.h"
+#include "entry/lex_id.h"
 #include "entry/lexicon_articles.h"
 #include "entry/word_forms.h"
 #include "routes.h"
@@ -158,23 +159,6 @@ struct Articles {
     std::shared_ptr<WordForms> forms;
 };
 
-// A lexicon word's card id: "lex:" + headword + "|" + part of speech (empty when it has none).
-constexpr QLatin1String kLexPrefix("lex:");
-
-struct LexId {
-    QString term;
-    QString pos;
-};
-
-std::optional<LexId> parseLexId(const QString& id) {
-    if (!id.startsWith(kLexPrefix)) return std::nullopt;
-    const QString rest = id.mid(kLexPrefix.size());
-    const qsizetype bar = rest.lastIndexOf(u'|');
-    LexId out{bar < 0 ? rest : rest.left(bar), bar < 0 ? QString() : rest.mid(bar + 1)};
-    if (out.term.trimmed().isEmpty()) return std::nullopt;
-    return out;
-}
-
 // The article the lexicon and the sentence pairs give a word: from `course`'s pack when one is
 // given, else from the first pack that has it; narrowed to one part of speech when asked.
 QJsonObject lexiconArticle(Articles& articles, const QString& term, const QString& course, const QString& ui,
@@ -254,7 +238,7 @@ std::optional<QJsonObject> cardOf(Articles& articles, const QString& word) {
         if (rows.isEmpty()) continue;
         const LexHit& hit = rows.first();
         DeckCard card;
-        card.id = kLexPrefix + hit.term + u'|' + hit.pos.value_or(QString());
+        card.id = lexId(hit.term, hit.pos.value_or(QString()));
         card.course = course;
         card.term = hit.term;
         card.trans = hit.trans;
@@ -301,7 +285,8 @@ HttpResponse search(LexiconArticles& lexicon, WordForms& forms, const HttpReques
     const QList<LexForm> found = forms.formsOf(course, *q.value);
     QList<LexHit> hits;
     for (const LexForm& form : found) hits += lexicon.headword(course, form.word);
-    hits += lexicon.rankedSearch(course, *q.value);
+    // One letter is the start of half the lexicon: only the headword itself ("é" finds ser above).
+    hits += charCount(*q.value) >= 2 ? lexicon.rankedSearch(course, *q.value) : lexicon.headword(course, *q.value);
     QJsonArray words;
     QSet<QString> listed;
     for (const LexHit& hit : hits) {
