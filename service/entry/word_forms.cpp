@@ -24,6 +24,8 @@ const QString kSpelling = QStringLiteral("spelling");
 
 // How many of hunspell's suggestions are tried, best first.
 constexpr int kSuggestions = 8;
+// The shortest query a spelling is guessed for.
+constexpr int kMinGuessed = 3;
 
 struct Ending {
     const char* from;
@@ -101,6 +103,8 @@ void WordForms::load() {
         for (const Speller* s : {m_ptSpeller.get(), m_enSpeller.get()})
             if (!s->isOpen()) qCWarning(lgForms) << "hunspell dictionary missing:" << s->name();
         m_reform = std::make_unique<SpellingReform>(SpellingReform::load(kHunspellDir));
+        for (auto it = m_reform->spellings().cbegin(); it != m_reform->spellings().cend(); ++it)
+            m_oldByFold.insert(fold(it.key()), it.value());
         // The packs are read now rather than by the first request that needs them.
         (void)m_lexicon->knows(QStringLiteral("pt"), QStringLiteral("casa"));
         (void)m_lexicon->knows(QStringLiteral("en"), QStringLiteral("house"));
@@ -144,7 +148,12 @@ QList<LexForm> WordForms::byAnalysis(const QString& course, const QString& word,
         } else if (matchKey(r.lemma) == matchKey(word)) {
             kind = kSpelling; // the old spelling of today's headword: "óptimo" → ótimo
         }
-        if (kind.isEmpty() || (isHeadword && kind != kFeminine)) continue;
+        if (kind.isEmpty()) continue;
+        // A headword is a form of another only as a feminine, or as the plural of a commoner
+        // word ("papéis" of papel; "costas", the back, is commoner than "costa", the coast).
+        if (isHeadword && kind != kFeminine &&
+            !(kind == kPlural && m_lexicon->rank(course, head) < m_lexicon->rank(course, word)))
+            continue;
         addCandidate(found, LexForm{word, head, kind}, m_lexicon->rank(course, head));
     }
     return byRank(found);
@@ -184,8 +193,17 @@ QList<LexForm> WordForms::byEndings(const QString& course, const QString& word) 
 QList<LexForm> WordForms::bySpelling(const QString& course, const QString& word) {
     for (const QString& head : m_lexicon->foldedHeadwords(course, word))
         if (matchKey(head) != matchKey(word)) return {LexForm{word, head, kSpelling}};
-    // A word that translates a headword ("cat" in the Portuguese dictionary) is no misspelling.
-    if (m_lexicon->isMeaning(course, word)) return {};
+    // The spelling before the 1990 agreement, typed without its accents: "optimo" → ótimo.
+    if (course == u"pt")
+        if (const auto now = m_oldByFold.constFind(fold(word)); now != m_oldByFold.constEnd()) {
+            const QString head = headwordFor(course, *now);
+            if (!head.isEmpty()) return {LexForm{word, head, kSpelling}};
+            if (const QList<LexForm> forms = byAnalysis(course, *now, false); !forms.isEmpty())
+                return {LexForm{word, forms.first().word, kSpelling}};
+        }
+    // A word that translates a headword ("cat" in the Portuguese dictionary) is no misspelling,
+    // and a letter or two is too little to guess from.
+    if (word.size() < kMinGuessed || m_lexicon->isMeaning(course, word)) return {};
     const Speller& speller = course == u"en" ? *m_enSpeller : *m_ptSpeller;
     // The nearest suggestion first, accents aside ("optimo" is rather "ótimo" than "timo"), a
     // headword before a form of one at the same distance, then hunspell's order.

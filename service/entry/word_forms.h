@@ -7,6 +7,7 @@
 #include "core/wire/reading.h"
 #include "entry/lexicon_articles.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -32,7 +33,8 @@ class WordForms {
 
     // The headwords of the course's lexicon ("pt" or "en") the query is a form of, the likeliest
     // first (the commonest headword among the analyses: "fui" → ser, then ir). Empty when the query
-    // is a headword itself, unless it is the feminine of another ("portuguesa" → português).
+    // is a headword itself, unless it is the feminine of another ("portuguesa" → português) or the
+    // plural of a commoner one ("papéis" → papel).
     [[nodiscard]] QList<LexForm> formsOf(const QString& course, const QString& query);
 
   private:
@@ -48,6 +50,7 @@ class WordForms {
     std::unique_ptr<Analyser> m_pt, m_en;
     std::unique_ptr<Speller> m_ptSpeller, m_enSpeller;
     std::unique_ptr<SpellingReform> m_reform;
+    QHash<QString, QString> m_oldByFold; // an old spelling without its accents → today's spelling
 };
 
 } // namespace lg::service

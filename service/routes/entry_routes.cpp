@@ -173,6 +173,8 @@ QJsonObject lexiconArticle(Articles& articles, const QString& term, const QStrin
             break;
         }
     }
+    // A lexicon card's word is the lexicon's, or nothing: no lines for a part of speech it lacks.
+    if (pos && found.isEmpty()) return {};
     for (const QString& pack : found.isEmpty() ? packs : QStringList{found}) {
         const QJsonArray lines =
             corpusLines(articles.sentences, pack == u"en" ? QStringLiteral("en-pt") : QStringLiteral("pt-en"), term,
@@ -316,13 +318,30 @@ void registerEntryRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> 
     auto forms = std::make_shared<WordForms>(lexicon);
     auto articles = std::make_shared<Articles>(Articles{{}, lexicon, sentenceLines(ctx.config.contentDir), forms});
     articles->deck.load(ctx.db);
-    // The analysers and packs are read on first use, or now beside the start-up when asked to warm.
-    if (ctx.config.warmEngines) QThreadPool::globalInstance()->start([forms] { forms->load(); });
+    // Searches and look-ups run beside the HTTP thread: the first one reads the analysers and
+    // dictionaries (unless that was started with the service), which must not hold up the rest.
+    auto threads = std::make_shared<QThreadPool>();
+    threads->setMaxThreadCount(2);
+    threads->setExpiryTimeout(-1);
+    if (ctx.config.warmEngines) threads->start([forms] { forms->load(); });
+    const auto off = [threads](std::function<HttpResponse(const HttpRequest&)> work) {
+        return [threads, work = std::move(work)](const HttpRequest& request, HttpServer::Respond respond) {
+            threads->start([work, request, respond = std::move(respond)] {
+                try {
+                    respond(work(request));
+                } catch (const std::exception& e) {
+                    qWarning("dictionary: %s", e.what());
+                    respond(HttpResponse::error(500, QStringLiteral("internal error")));
+                }
+            });
+        };
+    };
     server.route("GET", QString(kEntryPrefix), [articles](const HttpRequest& r) { return entry(*articles, r); });
     server.route("GET", QString(kWikiPrefix), [](const HttpRequest& r) { return wiki(r); });
-    server.route("GET", QStringLiteral("/api/search"),
-                 [lexicon, forms](const HttpRequest& r) { return search(*lexicon, *forms, r); });
-    server.route("GET", QStringLiteral("/api/lookup"), [articles](const HttpRequest& r) { return lookup(*articles, r); });
+    server.routeAsync("GET", QStringLiteral("/api/search"),
+                      off([lexicon, forms](const HttpRequest& r) { return search(*lexicon, *forms, r); }));
+    server.routeAsync("GET", QStringLiteral("/api/lookup"),
+                      off([articles](const HttpRequest& r) { return lookup(*articles, r); }));
 }
 
 } // namespace lg::service
