@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
 
     QTemporaryDir data;
     QStringList serviceArgs{"serve", "--listen", "127.0.0.1:0", "--data", data.path(), "--content",
-                            args.value("content"), "--packs", args.value("packs"), "--warm"};
+                            args.value("content"), "--packs", args.value("packs")};
     if (args.isSet("db")) serviceArgs << "--db" << args.value("db");
     QProcess service;
     service.setProgram(args.value("service"));
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
     std::printf("service on %s (%s)\n", qPrintable(base), args.isSet("db") ? "the given database" : "SQLite");
     Client client(base);
 
-    // The warm-up pass also waits for the analysers and packs the service reads at start.
+    // The warm-up pass also waits for the analysers and packs, which the first search reads.
     for (const QString& q : kPtQueries) {
         client.get("/api/search", searchQuery(q, "pt"));
         client.get("/api/lookup", lookupQuery(q));
