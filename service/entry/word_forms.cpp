@@ -203,7 +203,8 @@ QList<LexForm> WordForms::bySpelling(const QString& course, const QString& word)
         }
     // A word that translates a headword ("cat" in the Portuguese dictionary) is no misspelling,
     // and a letter or two is too little to guess from.
-    if (word.size() < kMinGuessed || m_lexicon->isMeaning(course, word)) return {};
+    // hunspell corrects single words only.
+    if (word.size() < kMinGuessed || word.contains(u' ') || m_lexicon->isMeaning(course, word)) return {};
     const Speller& speller = course == u"en" ? *m_enSpeller : *m_ptSpeller;
     // The nearest suggestion first, accents aside ("optimo" is rather "ótimo" than "timo"), a
     // headword before a form of one at the same distance, then hunspell's order.
@@ -234,7 +235,8 @@ QList<LexForm> WordForms::bySpelling(const QString& course, const QString& word)
 QList<LexForm> WordForms::formsOf(const QString& course, const QString& query) {
     load();
     const QString word = matchKey(query);
-    if (word.isEmpty()) return {};
+    // A Russian query is a meaning to search for, never a form of a Portuguese or English word.
+    if (word.isEmpty() || hasCyrillic(word)) return {};
     if (m_lexicon->knows(course, word)) return byAnalysis(course, word, true);
     // Typed without accents, the accented headword is what was meant ("historia" is rather
     // "história" than a form of "historiar").

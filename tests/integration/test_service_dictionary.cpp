@@ -178,12 +178,15 @@ class ServiceDictionaryTest : public QObject {
     }
 
     void headwordsAreNoForms() {
+        // Headwords, a headword commoner than the word it is the plural of, nothing at all, and a
+        // Russian meaning.
         for (const QString& q : {QStringLiteral("gato"), QStringLiteral("casa"), QStringLiteral("costas"),
-                                 QStringLiteral("xyzzyq")}) {
+                                 QStringLiteral("xyzzyq"), QStringLiteral("кошка")}) {
             const Reply r = search(q);
             QCOMPARE(r.status, 200);
             QVERIFY2(!r.json.contains("from_form"), qPrintable(q));
         }
+        QVERIFY(terms(search("кошка").json).contains("gato"));
         // Both readings of "fui" are listed, the commoner verb first.
         const QStringList fui = terms(search("fui").json);
         QVERIFY(fui.indexOf("ser") == 0 && fui.contains("ir"));
