@@ -224,8 +224,6 @@ QJsonObject cardJson(const DeckCard& card, const QJsonObject& article) {
     return out;
 }
 
-// Look-up of a word: the deck's card when it is taught, else a card of the lexicon; a form
-// ("falei", "gatos") is looked up as its headword. 200 with no card when nothing is known.
 // The card of a word that is taught or a headword of the lexicon; none for anything else.
 std::optional<QJsonObject> cardOf(Articles& articles, const QString& word) {
     if (const DeckWord* taught = articles.deck.byTerm(word)) {
