@@ -16,12 +16,21 @@ bool Analyser::load(const QString& path, QString* error) {
 
 QStringList Analyser::lemmas(const QString& word) const {
     QStringList out;
+    for (const Reading& r : readings(word))
+        if (!out.contains(r.lemma)) out.append(r.lemma);
+    return out;
+}
+
+QList<Reading> Analyser::readings(const QString& word) const {
+    QList<Reading> out;
     if (!m_file) return out;
     for (const LtTransducer& t : m_file->sections) {
         if (!t.name.startsWith(QLatin1String("main"))) continue;
-        for (const QString& reading : lookup(*m_file, t, word)) {
-            const QString lemma = splitLemma(reading).first;
-            if (!lemma.isEmpty() && !out.contains(lemma)) out.append(lemma);
+        for (const QString& analysis : lookup(*m_file, t, word)) {
+            // "dá<vblex><pri><p3><sg>+lhe<prn>…": the word itself is the first part.
+            auto [lemma, tags] = splitLemma(analysis.section(u'+', 0, 0));
+            Reading reading{lemma, tags};
+            if (!lemma.isEmpty() && !out.contains(reading)) out.append(std::move(reading));
         }
     }
     return out;

@@ -1,6 +1,7 @@
 #pragma once
 // Lemmas of word forms from an apertium analyser (a compiled lttoolbox transducer), read in
-// process: "chamas" → "chamar", "é" → "ser". Read-only once loaded, so safe from several threads.
+// process: "chamas" → "chamar", "é" → "ser", with the tags of each reading where they are needed
+// ("gatos" → gato <n><m><pl>). Read-only once loaded, so safe from several threads.
 
 #include "lang/apertium/lttoolbox.h"
 
@@ -10,6 +11,13 @@
 
 namespace lg {
 
+// One analysis of a word form: its lemma and tags, "gato" and ["n", "m", "pl"].
+struct Reading {
+    QString lemma;
+    QStringList tags;
+    friend bool operator==(const Reading&, const Reading&) = default;
+};
+
 class Analyser {
   public:
     // Reads "<dir>/pt-es.automorf.bin" and the like; false when it is missing or damaged.
@@ -17,6 +25,9 @@ class Analyser {
     [[nodiscard]] bool isLoaded() const { return m_file.has_value(); }
     // The lemmas of every reading, most likely first as the analyser lists them, without repeats.
     [[nodiscard]] QStringList lemmas(const QString& word) const;
+    // Every reading in the analyser's order, without repeats; compound readings (joined by "+")
+    // keep only their first part.
+    [[nodiscard]] QList<Reading> readings(const QString& word) const;
 
   private:
     std::optional<LtFile> m_file;

@@ -20,6 +20,8 @@ class SpellingReform {
     static SpellingReform load(const QString& dir);
 
     [[nodiscard]] qsizetype size() const { return m_map.size(); }
+    // Every old spelling (lower case) with its new one.
+    [[nodiscard]] const QHash<QString, QString>& spellings() const { return m_map; }
     // The new spelling of one word (lower-case key), or the word itself.
     [[nodiscard]] QString word(const QString& word) const;
     // Every word of the text respelled, keeping its case and everything between words.

@@ -93,12 +93,14 @@ const LexiconArticles::Pack& LexiconArticles::pack(const QString& id) {
             const QString key = senseKey((*rows)[i]);
             if (!key.isEmpty()) pack.byFirstSense[key].append(i);
             pack.byHeadword[matchKey((*rows)[i].t())].append(i);
+            pack.byFolded[fold((*rows)[i].t())].append(i);
         }
         pack.rows = std::move(rows);
     } catch (const PackError& e) {
         qCWarning(lgLexicon) << "pack" << id << "not read:" << e.message;
         pack.byFirstSense.clear();
         pack.byHeadword.clear();
+        pack.byFolded.clear();
     }
     return pack;
 }
@@ -109,8 +111,107 @@ QList<LexHit> LexiconArticles::search(const QString& packId, const QString& quer
     return searchRows(*p.rows, fold(query), limit);
 }
 
+QList<LexHit> LexiconArticles::rankedSearch(const QString& packId, const QString& query, int limit) {
+    const Pack& p = pack(packId);
+    if (!p.rows || limit <= 0) return {};
+    const RowTable& rows = *p.rows;
+    const QString folded = fold(query);
+    if (folded.isEmpty()) return {};
+    // A Russian meaning is matched by its stem: the offline search's own passes do that.
+    if (hasCyrillic(folded)) return searchRows(rows, folded, limit);
+
+    enum Class { kExact, kPrefix, kWholeMeaning, kWordInMeaning, kInHeadword, kInMeaning };
+    struct Ranked {
+        int cls;
+        qint64 first;
+        qint64 second;
+        quint32 index;
+        auto operator<=>(const Ranked&) const = default;
+    };
+    const SearchQuery search(folded);
+    const QByteArray q = folded.toUtf8();
+    const std::string_view qv(q.constData(), size_t(q.size()));
+    const QString typed = matchKey(query);
+    std::vector<Ranked> found;
+    for (quint32 i = 0; i < rows.size(); ++i) {
+        const PackRow& row = rows[i];
+        const int tier = search.tier(row);
+        if (tier == 9) continue;
+        const qint64 rank = row.r();
+        const auto length = qint64(row.ft().size());
+        if (tier == 0)
+            found.push_back({kExact, matchKey(row.t()) == typed ? 0 : 1, rank, i});
+        else if (row.ft().starts_with(qv))
+            found.push_back({kPrefix, length, rank, i});
+        else if (tier == 1)
+            // A translation that is not the row's first sense is a weaker one.
+            found.push_back({kWholeMeaning, row.sensePos(folded) == 0 ? rank : rank * 4, i, i});
+        else if (tier == 4)
+            found.push_back({kWordInMeaning, rank, i, i});
+        else if (tier == 6)
+            found.push_back({kInMeaning, rank, i, i});
+        else
+            found.push_back({kInHeadword, length, rank, i});
+    }
+    std::sort(found.begin(), found.end());
+
+    constexpr int kMeaningPlaces = 5;
+    const auto count = [&found](int cls) {
+        return std::count_if(found.begin(), found.end(), [cls](const Ranked& r) { return r.cls == cls; });
+    };
+    const qsizetype ahead = count(kExact);
+    const qsizetype prefixes = count(kPrefix);
+    const qsizetype meanings = std::min<qsizetype>(count(kWholeMeaning), kMeaningPlaces);
+    // Prefixes give up places to whole meanings only when together they would not fit.
+    const qsizetype prefixRoom = std::max<qsizetype>(0, limit - ahead - meanings);
+    QList<LexHit> hits;
+    qsizetype prefixTaken = 0;
+    for (const Ranked& r : found) {
+        if (hits.size() >= limit) break;
+        if (r.cls == kPrefix && prefixTaken++ >= prefixRoom && prefixes > prefixRoom) continue;
+        hits.append(rows[r.index].toHit());
+    }
+    return hits;
+}
+
+bool LexiconArticles::isMeaning(const QString& packId, const QString& word) {
+    const Pack& p = pack(packId);
+    const QString folded = fold(word);
+    if (!p.rows || folded.isEmpty()) return false;
+    const SearchQuery search(folded);
+    return std::any_of(p.rows->begin(), p.rows->end(), [&search](const PackRow& row) { return search.tier(row) == 1; });
+}
+
 bool LexiconArticles::knows(const QString& packId, const QString& word) {
     return pack(packId).byHeadword.contains(matchKey(word));
+}
+
+QList<LexHit> LexiconArticles::headword(const QString& packId, const QString& word) {
+    const Pack& p = pack(packId);
+    QList<LexHit> out;
+    if (!p.rows) return out;
+    for (const quint32 index : p.byHeadword.value(matchKey(word))) out.append((*p.rows)[index].toHit());
+    return out;
+}
+
+QStringList LexiconArticles::foldedHeadwords(const QString& packId, const QString& word) {
+    const Pack& p = pack(packId);
+    if (!p.rows) return {};
+    QList<quint32> found = p.byFolded.value(fold(word));
+    const RowTable& rows = *p.rows;
+    std::stable_sort(found.begin(), found.end(), [&rows](quint32 a, quint32 b) { return rows[a].r() < rows[b].r(); });
+    QStringList out;
+    for (const quint32 index : found)
+        if (!out.contains(rows[index].t())) out.append(rows[index].t());
+    return out;
+}
+
+int LexiconArticles::rank(const QString& packId, const QString& word) {
+    const Pack& p = pack(packId);
+    int best = kNoRank;
+    if (!p.rows) return best;
+    for (const quint32 index : p.byHeadword.value(matchKey(word))) best = std::min(best, (*p.rows)[index].r());
+    return best;
 }
 
 QStringList LexiconArticles::meanings(const QString& packId, const QString& word, const QString& field) {
@@ -126,7 +227,8 @@ QStringList LexiconArticles::meanings(const QString& packId, const QString& word
     return out;
 }
 
-QJsonObject LexiconArticles::article(const QString& packId, const QString& word, const QString& ui) {
+QJsonObject LexiconArticles::article(const QString& packId, const QString& word, const QString& ui,
+                                     const std::optional<QString>& pos) {
     const Pack& p = pack(packId);
     if (!p.rows) return {};
     const RowTable& rows = *p.rows;
@@ -136,7 +238,9 @@ QJsonObject LexiconArticles::article(const QString& packId, const QString& word,
     QList<quint32> matched;
     for (const Candidate& c : rankRows(rows, fold(word))) {
         if (c.tier != 0) break;
-        if (matchKey(rows[c.index].t()) == key) matched.append(c.index);
+        if (matchKey(rows[c.index].t()) != key) continue;
+        if (pos && rows[c.index].p().value_or(QString()) != *pos) continue;
+        matched.append(c.index);
     }
     if (matched.isEmpty()) return {};
 

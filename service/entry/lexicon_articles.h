@@ -15,6 +15,7 @@
 #include <QString>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace lg::service {
 
@@ -26,13 +27,30 @@ class LexiconArticles {
 
     // "meanings" and "synonyms" for a headword of the pack ("pt" or "en"), matched without regard
     // to case but with its accents; an empty object when the pack has no such headword. ui picks
-    // the language of the meanings where the row has it ("ru", "pt"), English otherwise.
-    [[nodiscard]] QJsonObject article(const QString& pack, const QString& word, const QString& ui);
+    // the language of the meanings where the row has it ("ru", "pt"), English otherwise. A part
+    // of speech narrows the rows to those that have it ("" to those without one).
+    [[nodiscard]] QJsonObject article(const QString& pack, const QString& word, const QString& ui,
+                                      const std::optional<QString>& pos = std::nullopt);
 
     // The offline search over one pack ("pt" or "en"): the best `limit` hits, best first.
     [[nodiscard]] QList<LexHit> search(const QString& pack, const QString& query, int limit = kMaxHits);
+    // The search of the dictionary: the headword itself first (the spelling typed before other
+    // accents), then headwords that start with the query, shorter and commoner first, then
+    // headwords whose meanings hold it, then the rest. A few places are kept for whole-meaning
+    // matches, so that an English word typed into the Portuguese dictionary still finds its
+    // translations behind a long run of headwords that merely start with it.
+    [[nodiscard]] QList<LexHit> rankedSearch(const QString& pack, const QString& query, int limit = kMaxHits);
+    // True when the word is one whole meaning of a row of the pack (accents and case aside).
+    [[nodiscard]] bool isMeaning(const QString& pack, const QString& word);
     // True when the pack has the word as a headword (case aside, accents kept).
     [[nodiscard]] bool knows(const QString& pack, const QString& word);
+    // The rows of a headword (case aside, accents kept) as hits, in pack order.
+    [[nodiscard]] QList<LexHit> headword(const QString& pack, const QString& word);
+    // The headwords, as the pack writes them, that are the word once accents and case are set
+    // aside, commonest first: "acucar" → "açúcar".
+    [[nodiscard]] QStringList foldedHeadwords(const QString& pack, const QString& word);
+    // The best frequency rank among the rows of a headword; kNoRank when there is none.
+    [[nodiscard]] int rank(const QString& pack, const QString& word);
     // The senses of a headword in one meaning field: "e" (English), "ru" or "pt"; rows in pack order.
     [[nodiscard]] QStringList meanings(const QString& pack, const QString& word, const QString& field);
 
@@ -41,6 +59,7 @@ class LexiconArticles {
         RowsPtr rows;
         QHash<QString, QList<quint32>> byFirstSense; // first folded English sense + pos -> rows
         QHash<QString, QList<quint32>> byHeadword;   // matchKey of the headword -> rows
+        QHash<QString, QList<quint32>> byFolded;     // fold of the headword -> rows
     };
     const Pack& pack(const QString& id);
 

@@ -15,9 +15,9 @@ void registerServiceRoutes(Endpoints& endpoints) {
     // scan per lookup) for as long as a connection keeps its statements.
     if (ctx.db.isPostgres() && std::any_of(imports.begin(), imports.end(), [](const DeckImport& i) { return i.imported; }))
         ctx.db.run(QStringLiteral("ANALYZE cards"));
-    registerStudyRoutes(endpoints);
-    // After the import: the articles of the deck are read from the imported cards.
     auto lexicon = makeLexicon(ctx.config);
+    registerStudyRoutes(endpoints, lexicon);
+    // After the import: the articles of the deck are read from the imported cards.
     registerEntryRoutes(endpoints, lexicon);
     registerTranslateRoutes(endpoints, lexicon);
     registerMineRoutes(endpoints);

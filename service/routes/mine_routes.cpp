@@ -5,17 +5,14 @@
 #include "routes.h"
 #include "routes/request_params.h"
 #include "study/courses.h"
-#include "study/schedule_store.h"
+#include "study/own_cards.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QUuid>
 
 namespace lg::service {
 
 namespace {
-
-constexpr int kMaxOwnCards = 5000; // per course: a generous ceiling against runaway clients
 
 HttpResponse bad(const QString& message) {
     return HttpResponse::error(400, message);
@@ -53,24 +50,7 @@ HttpResponse add(ServiceContext& ctx, const HttpRequest& request, const Device& 
     const QString courseCode = course.value.value_or(QStringLiteral("pt"));
     if (!isKnownCourse(courseCode)) return bad(QStringLiteral("unknown course: %1").arg(courseCode));
 
-    // The same word with the same meaning again (a retried request, a second tap) is the same card.
-    auto same =
-        ctx.db.exec(QStringLiteral("SELECT id, data FROM cards WHERE owner = ? AND course = ? AND term = ?"),
-                    {device.accountId, courseCode, *term.value});
-    while (same.next()) {
-        const auto card =
-            DeckCard::fromJson(QJsonDocument::fromJson(same.value(1).toString().toUtf8()).object());
-        if (card && card->trans == *trans.value)
-            return HttpResponse::json({{QStringLiteral("id"), same.value(0).toString()}});
-    }
-    const qint64 count =
-        ctx.db.count(QStringLiteral("SELECT COUNT(*) FROM cards WHERE owner = ? AND course = ?"),
-                     {device.accountId, courseCode});
-    if (count >= kMaxOwnCards)
-        return bad(QStringLiteral("you already have %1 cards of your own in this course").arg(kMaxOwnCards));
-
     DeckCard card;
-    card.id = QStringLiteral("mine-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     card.course = courseCode;
     card.term = *term.value;
     card.trans = *trans.value;
@@ -81,23 +61,10 @@ HttpResponse add(ServiceContext& ctx, const HttpRequest& request, const Device& 
     card.note = optional(note);
     card.exT = optional(exT);
     card.exTrans = optional(exTrans);
-    card.unit = kMineSet;
-
-    const QDateTime now = ctx.now().toUTC();
-    Transaction tx(ctx.db);
-    const auto last =
-        ctx.db.scalar(QStringLiteral("SELECT MAX(position) FROM cards WHERE course = ? AND owner = ?"),
-                      {courseCode, device.accountId});
-    const qint64 position = last && !last->isNull() ? last->toLongLong() + 1 : 0;
-    ctx.db.exec(
-        QStringLiteral("INSERT INTO cards (id, course, unit, position, freq, term, data, owner, created_at, "
-                       "retired) VALUES (?, ?, ?, ?, 0, ?, ?, ?, ?, 0)"),
-        {card.id, courseCode, kMineSet, position, card.term, QString::fromUtf8(card.toJsonText()),
-         device.accountId, isoUtc(now)});
-    // Something the learner chose to keep comes up at once, before the course's new cards.
-    scheduleNewCard(ctx.db, device.accountId, card.id, now);
-    tx.commit();
-    return HttpResponse::json({{QStringLiteral("id"), card.id}});
+    // The same word with the same meaning again (a retried request, a second tap) is the same card.
+    const OwnCard own = addOwnCard(ctx.db, device.accountId, std::move(card), ctx.now().toUTC());
+    if (!own.refused.isEmpty()) return bad(own.refused);
+    return HttpResponse::json({{QStringLiteral("id"), own.id}});
 }
 
 } // namespace

@@ -32,11 +32,11 @@ void registerServiceRoutes(Endpoints& endpoints);
 void registerSpeechRoutes(Endpoints& endpoints);
 void registerStaticRoutes(Endpoints& endpoints);
 void registerExampleRoutes(Endpoints& endpoints);
-void registerStudyRoutes(Endpoints& endpoints);
 void registerMineRoutes(Endpoints& endpoints);
 void registerStatsRoutes(Endpoints& endpoints);
 // The packs' lexicon, read once and shared by the word articles, the search and the translator.
 std::shared_ptr<LexiconArticles> makeLexicon(const ServiceConfig& config);
+void registerStudyRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon);
 void registerEntryRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon);
 void registerTranslateRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon);
 

@@ -1,10 +1,13 @@
 // Studying: the shared deck, the next card, answers, starting levels and "learn this word".
 
+#include "entry/lex_id.h"
+#include "entry/lexicon_articles.h"
 #include "routes.h"
 #include "routes/request_params.h"
 #include "study/courses.h"
 #include "study/fsrs.h"
 #include "study/levels.h"
+#include "study/own_cards.h"
 #include "study/schedule_store.h"
 
 #include <QJsonArray>
@@ -225,12 +228,39 @@ HttpResponse setLevel(ServiceContext& ctx, const HttpRequest& request, const Dev
     return HttpResponse::json({{QStringLiteral("known"), booked}});
 }
 
-HttpResponse learn(ServiceContext& ctx, const HttpRequest& request, const Device& device) {
+// A word of the lexicon becomes one of the account's own cards, with the lexicon's meanings.
+HttpResponse learnLexiconWord(ServiceContext& ctx, const Device& device, LexiconArticles& lexicon, const QString& id) {
+    const auto lex = parseLexId(id);
+    std::optional<DeckCard> card;
+    for (const QString& course : {QStringLiteral("pt"), QStringLiteral("en")}) {
+        for (const LexHit& hit : lex ? lexicon.headword(course, lex->term) : QList<LexHit>()) {
+            if (hit.pos.value_or(QString()) != lex->pos) continue;
+            card = DeckCard{};
+            card->course = course;
+            card->term = hit.term;
+            // An English headword may have only its Portuguese meaning.
+            card->trans = hit.trans.isEmpty() ? hit.transPt.value_or(QString()) : hit.trans;
+            card->transRu = hit.transRu;
+            card->transPt = hit.transPt;
+            card->pos = hit.pos;
+            card->gender = hit.gender;
+            break;
+        }
+        if (card) break;
+    }
+    if (!card) return bad(QStringLiteral("unknown card: %1").arg(id.left(40)));
+    const OwnCard own = addOwnCard(ctx.db, device.accountId, std::move(*card), ctx.now().toUTC());
+    if (!own.refused.isEmpty()) return bad(own.refused);
+    return HttpResponse::json({{QStringLiteral("added"), own.added}, {QStringLiteral("id"), own.id}});
+}
+
+HttpResponse learn(ServiceContext& ctx, const HttpRequest& request, const Device& device, LexiconArticles& lexicon) {
     const auto body = jsonBody(request);
     if (!body) return bad(QStringLiteral("the body must be a JSON object"));
     const auto id = bodyText(*body, QStringLiteral("id"), 1, kMaxIdChars, true);
     if (!id.ok()) return bad(id.error);
     const auto card = findCard(ctx.db, *id.value, device.accountId);
+    if (!card && id.value->startsWith(kLexPrefix)) return learnLexiconWord(ctx, device, lexicon, *id.value);
     if (!card) return bad(QStringLiteral("unknown card: %1").arg(id.value->left(40)));
     if (card->retired) return bad(QStringLiteral("this card is no longer in the deck"));
     // Due at once, so it comes up next among the due cards.
@@ -240,7 +270,7 @@ HttpResponse learn(ServiceContext& ctx, const HttpRequest& request, const Device
 
 } // namespace
 
-void registerStudyRoutes(Endpoints& endpoints) {
+void registerStudyRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon) {
     endpoints.withDatabase("GET", QStringLiteral("/api/deck"),
                            [](ServiceContext& ctx, const HttpRequest& r) { return deck(ctx, r); });
     endpoints.withDevice("GET", QStringLiteral("/api/next"), next);
@@ -248,7 +278,10 @@ void registerStudyRoutes(Endpoints& endpoints) {
     endpoints.withDevice("GET", QStringLiteral("/api/level"),
                          [](ServiceContext&, const HttpRequest&, const Device&) { return levels(); });
     endpoints.withDevice("POST", QStringLiteral("/api/level"), setLevel);
-    endpoints.withDevice("POST", QStringLiteral("/api/deck/learn"), learn);
+    endpoints.withDevice("POST", QStringLiteral("/api/deck/learn"),
+                         [lexicon](ServiceContext& ctx, const HttpRequest& r, const Device& d) {
+                             return learn(ctx, r, d, *lexicon);
+                         });
 }
 
 } // namespace lg::service

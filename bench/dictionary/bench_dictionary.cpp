@@ -1,0 +1,228 @@
+// The dictionary endpoints of the real service, measured over loopback HTTP:
+//   1. p50 and p95 of GET /api/search and GET /api/lookup over a set of queries as people type
+//      them (headwords, beginnings of words, verb forms, plurals, feminines, words without their
+//      accents, misspellings, English words), after one warm-up pass;
+//   2. the share of a held-out list of inflected forms ("form<TAB>headword<TAB>kind", "#"
+//      comments) whose "from_form" (or, for a headword, the first hit) names the right headword,
+//      with every miss listed.
+// The service is started with the built packs and a fresh data directory, on SQLite unless --db
+// names another database (the PostgreSQL cluster of tests/support/with-postgres.sh, say).
+// Usage: bench_dictionary [--service BIN] [--packs DIR] [--content DIR] [--db SPEC] [--forms FILE]
+//                         [--runs N]
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace {
+
+// Portuguese queries of the kinds the page sends, then English ones for the English course.
+const QStringList kPtQueries{
+    "casa",     "gato",      "obrigado", "trabalho", "cidade",  "comboio",   "saudade",  "amanhã",  "pequeno-almoço",
+    "ca",       "gat",       "obri",     "traba",    "pequ",    "bacalh",    "falei",    "fui",     "comemos",
+    "tinham",   "fizeste",   "gatos",    "cidades",  "papéis",  "canções",   "bonita",   "portuguesa", "professora",
+    "bonitas",  "acucar",    "cafe",     "historia", "voce",    "optimo",    "falavamos", "cat",    "house",
+    "sugar",    "xyzzyq",    "nós",      "LIVRO"};
+const QStringList kEnQueries{"house", "cats", "went", "children", "deadline", "beautiful", "hous", "run"};
+
+struct Reply {
+    int status = 0;
+    QJsonObject json;
+    double ms = 0;
+};
+
+class Client {
+  public:
+    explicit Client(QString base) : m_base(std::move(base)) {}
+
+    Reply get(const QString& path, const QUrlQuery& query) {
+        QUrl url(m_base + path);
+        url.setQuery(query);
+        QElapsedTimer timer;
+        timer.start();
+        QNetworkReply* reply = m_nam.get(QNetworkRequest(url));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        Reply out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                  QJsonDocument::fromJson(reply->readAll()).object(), double(timer.nsecsElapsed()) / 1e6};
+        reply->deleteLater();
+        return out;
+    }
+
+  private:
+    QString m_base;
+    QNetworkAccessManager m_nam;
+};
+
+double percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    return values[size_t(p * double(values.size() - 1))];
+}
+
+QUrlQuery searchQuery(const QString& q, const QString& course) {
+    QUrlQuery query;
+    query.addQueryItem("q", q);
+    query.addQueryItem("course", course);
+    return query;
+}
+
+QUrlQuery lookupQuery(const QString& q) {
+    QUrlQuery query;
+    query.addQueryItem("q", q);
+    return query;
+}
+
+void report(const char* what, const std::vector<double>& ms) {
+    std::printf("%-34s n=%zu  p50 %.2f ms  p95 %.2f ms  max %.2f ms\n", what, ms.size(), percentile(ms, 0.5),
+                percentile(ms, 0.95), *std::max_element(ms.begin(), ms.end()));
+}
+
+struct FormCase {
+    QString form;
+    QString headword;
+    QString kind;
+};
+
+QList<FormCase> readForms(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = path + ": cannot be read";
+        return {};
+    }
+    QList<FormCase> cases;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        if (line.trimmed().isEmpty() || line.startsWith(u'#')) continue;
+        const QStringList cols = line.split(u'\t');
+        if (cols.size() < 2) continue;
+        cases.append({cols[0].trimmed(), cols[1].trimmed(), cols.value(2).trimmed()});
+    }
+    return cases;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser args;
+    args.addHelpOption();
+    args.addOptions({{"service", "lingrove-service binary", "file", LINGROVE_SERVICE},
+                     {"packs", "built packs", "dir", LINGROVE_BUILT_PACKS},
+                     {"content", "authored content", "dir", LINGROVE_CONTENT},
+                     {"db", "database (sqlite:PATH or postgresql://…); SQLite in a temporary directory if none", "spec"},
+                     {"forms", "held-out forms (form<TAB>headword<TAB>kind)", "file", LINGROVE_FORMS},
+                     {"runs", "timed passes over the query set", "n", "5"}});
+    args.process(app);
+
+    QTemporaryDir data;
+    QStringList serviceArgs{"serve", "--listen", "127.0.0.1:0", "--data", data.path(), "--content",
+                            args.value("content"), "--packs", args.value("packs")};
+    if (args.isSet("db")) serviceArgs << "--db" << args.value("db");
+    QProcess service;
+    service.setProgram(args.value("service"));
+    service.setArguments(serviceArgs);
+    service.setProcessChannelMode(QProcess::SeparateChannels);
+    service.start();
+    QString base;
+    static const QRegularExpression listening(QStringLiteral("listening on (https?://\\S+)"));
+    QElapsedTimer started;
+    started.start();
+    QByteArray output;
+    while (base.isEmpty() && started.elapsed() < 120000 && service.state() != QProcess::NotRunning) {
+        service.waitForReadyRead(200);
+        output += service.readAllStandardOutput() + service.readAllStandardError();
+        if (const auto m = listening.match(QString::fromUtf8(output)); m.hasMatch()) base = m.captured(1);
+    }
+    if (base.isEmpty()) {
+        std::fprintf(stderr, "the service did not start:\n%s\n", output.constData());
+        return 1;
+    }
+    std::printf("service on %s (%s)\n", qPrintable(base), args.isSet("db") ? "the given database" : "SQLite");
+    Client client(base);
+
+    // The warm-up pass also waits for the analysers and packs, which the first search reads.
+    for (const QString& q : kPtQueries) {
+        client.get("/api/search", searchQuery(q, "pt"));
+        client.get("/api/lookup", lookupQuery(q));
+    }
+    const int runs = std::max(1, args.value("runs").toInt());
+    std::vector<double> search, searchEn, lookup;
+    int failures = 0;
+    for (int run = 0; run < runs; ++run) {
+        for (const QString& q : kPtQueries) {
+            const Reply s = client.get("/api/search", searchQuery(q, "pt"));
+            const Reply l = client.get("/api/lookup", lookupQuery(q));
+            failures += (s.status != 200) + (l.status != 200);
+            search.push_back(s.ms);
+            lookup.push_back(l.ms);
+        }
+        for (const QString& q : kEnQueries) {
+            const Reply s = client.get("/api/search", searchQuery(q, "en"));
+            failures += s.status != 200;
+            searchEn.push_back(s.ms);
+        }
+    }
+    std::printf("%d queries x %d runs; %d answers other than 200\n", int(kPtQueries.size() + kEnQueries.size()), runs,
+                failures);
+    report("GET /api/search (pt course)", search);
+    report("GET /api/search (en course)", searchEn);
+    std::vector<double> allSearch = search;
+    allSearch.insert(allSearch.end(), searchEn.begin(), searchEn.end());
+    report("GET /api/search (both)", allSearch);
+    report("GET /api/lookup", lookup);
+
+    QString error;
+    const QList<FormCase> cases = readForms(args.value("forms"), &error);
+    if (!error.isEmpty()) {
+        std::printf("forms: %s\n", qPrintable(error));
+    } else if (!cases.isEmpty()) {
+        int right = 0;
+        std::map<QString, std::pair<int, int>> byKind; // kind -> (right, all)
+        QStringList misses;
+        for (const FormCase& c : cases) {
+            const Reply r = client.get("/api/search", searchQuery(c.form, "pt"));
+            const QJsonObject form = r.json.value("from_form").toObject();
+            const QJsonArray words = r.json.value("words").toArray();
+            const QString first = words.isEmpty() ? QString() : words.first().toObject().value("term").toString();
+            const QString given = form.isEmpty() ? first : form.value("word").toString();
+            const bool ok = r.status == 200 && (given == c.headword || (form.isEmpty() && first == c.headword));
+            auto& tally = byKind[c.kind];
+            ++tally.second;
+            if (ok) {
+                ++right;
+                ++tally.first;
+            } else {
+                misses << QStringLiteral("  %1 → %2 (%3): got %4%5")
+                              .arg(c.form, c.headword, c.kind, given.isEmpty() ? QStringLiteral("nothing") : given,
+                                   form.isEmpty() ? QStringLiteral(" as the first hit")
+                                                  : QStringLiteral(" as ") + form.value("kind").toString());
+            }
+        }
+        std::printf("forms: %d of %d right (%.1f %%)\n", right, int(cases.size()), 100.0 * right / cases.size());
+        for (const auto& [kind, tally] : byKind)
+            std::printf("  %-10s %d of %d\n", qPrintable(kind.isEmpty() ? QStringLiteral("(none)") : kind),
+                        tally.first, tally.second);
+        if (!misses.isEmpty()) std::printf("misses:\n%s\n", qPrintable(misses.join(u'\n')));
+    }
+
+    service.terminate();
+    service.waitForFinished(5000);
+    return failures == 0 ? 0 : 1;
+}
