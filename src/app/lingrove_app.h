@@ -18,6 +18,7 @@ class FeaturesPage;
 class Shell;
 class Synchroniser;
 class TranslatePage;
+class DictionaryPage;
 
 class LingroveApp : public QWidget, public PageHost {
     Q_OBJECT
@@ -59,6 +60,7 @@ class LingroveApp : public QWidget, public PageHost {
     Shell* m_shell;
     CardsPage* m_cards;
     TranslatePage* m_translate;
+    DictionaryPage* m_dictionary;
     QPointer<Drawer> m_drawer;
     double m_textScale;
     QString m_serviceUrl;
