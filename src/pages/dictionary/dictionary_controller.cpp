@@ -78,10 +78,9 @@ bool hasRussianLetter(const QString& text) {
     return false;
 }
 
-QCoro::Task<LexiconResult> serverSource(Api& api, QString course, QString q) {
+QCoro::Task<LexiconResult> serverSource(Api& api, QString course, QString q, int limitMs) {
     try {
-        co_return co_await withTimeLimit(api.searchLexiconFull(q, course),
-                                         milliseconds(DictionaryController::kServerLimitMs));
+        co_return co_await withTimeLimit(api.searchLexiconFull(q, course), milliseconds(limitMs));
     } catch (...) {
         co_return LexiconResult{};
     }
@@ -397,6 +396,12 @@ void DictionaryController::start() {
     takeTagRequest();
 }
 
+void DictionaryController::setTimeLimits(int serverMs, int lookupMs, int translateMs) {
+    m_serverLimitMs = serverMs;
+    m_lookupLimitMs = lookupMs;
+    m_translateLimitMs = translateMs;
+}
+
 void DictionaryController::reloadFavourites() {
     m_state.favIds = m_services.favorites().favorites();
     redraw();
@@ -541,6 +546,7 @@ QCoro::Task<> DictionaryController::suggest(QString q) {
     if (q.isEmpty()) co_return;
     QPointer<DictionaryController> self(this);
     AppServices& services = m_services;
+    const int serverLimit = m_serverLimitMs;
     const int seq = ++m_state.requestSeq;
     m_state.pendingQuery = q;
     redraw();
@@ -551,7 +557,7 @@ QCoro::Task<> DictionaryController::suggest(QString q) {
     QList<LexHit> hits = co_await packSource(course, q);
     bool offline = !hits.isEmpty();
     if (hits.isEmpty()) {
-        LexiconResult answer = co_await serverSource(services.api(), course, q);
+        LexiconResult answer = co_await serverSource(services.api(), course, q, serverLimit);
         hits = answer.hits;
         form = answer.form;
     }
@@ -561,7 +567,7 @@ QCoro::Task<> DictionaryController::suggest(QString q) {
         const bool offline2 = !hits2.isEmpty();
         std::optional<LexForm> form2;
         if (hits2.isEmpty()) {
-            LexiconResult answer = co_await serverSource(services.api(), other, q);
+            LexiconResult answer = co_await serverSource(services.api(), other, q, serverLimit);
             hits2 = answer.hits;
             form2 = answer.form;
         }
@@ -592,7 +598,7 @@ QCoro::Task<> DictionaryController::translateQuery(QString q, QString lang) {
     Translation result;
     try {
         result = co_await withTimeLimit(m_services.api().translate(q, lang + u"->pt"_s, ui()),
-                                        milliseconds(kTranslateLimitMs));
+                                        milliseconds(m_translateLimitMs));
     } catch (...) {
         co_return;
     }
@@ -654,7 +660,7 @@ QCoro::Task<> DictionaryController::lookUp(QString word) {
     std::optional<DeckCard> card;
     std::optional<QString> error;
     try {
-        card = co_await withTimeLimit(services.api().lookupWord(word), milliseconds(kLookupLimitMs));
+        card = co_await withTimeLimit(services.api().lookupWord(word), milliseconds(m_lookupLimitMs));
     } catch (const ApiException& failure) {
         error = failure.status == 0 ? services.l10n().t(u"No connection"_s) : failure.message;
     } catch (...) {

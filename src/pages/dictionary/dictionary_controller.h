@@ -138,6 +138,8 @@ class DictionaryController : public QObject {
     QCoro::Task<> suggest(QString q);
     // The offer sheet of a pack, over `page`.
     QCoro::Task<> offerPack(QWidget* page, PackOfferText offer);
+    // Shorter waits for the service, for tests.
+    void setTimeLimits(int serverMs, int lookupMs, int translateMs);
     [[nodiscard]] bool debouncePending() const { return m_debounce.isActive(); }
     // A tag sent from another page, taken once.
     void takeTagRequest();
@@ -163,6 +165,9 @@ class DictionaryController : public QObject {
     State m_state;
     QTimer m_debounce;
     QString m_debounced; // the query the debounce timer will ask for
+    int m_serverLimitMs = kServerLimitMs;
+    int m_lookupLimitMs = kLookupLimitMs;
+    int m_translateLimitMs = kTranslateLimitMs;
     mutable QList<int> m_listed;
     mutable bool m_listedValid = false;
 };
