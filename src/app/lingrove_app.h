@@ -40,6 +40,7 @@ class LingroveApp : public QWidget, public PageHost {
     // shown.
     void boot();
     [[nodiscard]] Synchroniser* synchroniser() const { return m_sync; }
+    [[nodiscard]] DictionaryPage* dictionaryPage() const { return m_dictionary; }
 
     // The application left or came back to the foreground; public so tests can play it.
     void onApplicationState(Qt::ApplicationState state);

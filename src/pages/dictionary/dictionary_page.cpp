@@ -68,9 +68,9 @@ QScrollArea* sidewaysStrip(QWidget** inner, QHBoxLayout** row) {
     return area;
 }
 
+// Room for the chips and, under them, the scroll bar a long row shows, so the bar never covers them.
 void fitStripHeight(QScrollArea* area, QWidget* inner) {
-    const int bar = area->horizontalScrollBar()->isVisible() ? area->horizontalScrollBar()->height() : 0;
-    area->setFixedHeight(inner->sizeHint().height() + bar);
+    area->setFixedHeight(inner->sizeHint().height() + area->horizontalScrollBar()->sizeHint().height() + 2);
 }
 
 // The texts of a card row, in the order they are drawn.
@@ -238,7 +238,7 @@ QSize CardRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
     if (!card) return {width, 0};
     const auto known = m_heights.constFind(card->id);
     if (known != m_heights.constEnd()) return {width, *known};
-    const int height = layoutRow(textsOf(m_controller, *card), QRect(0, 0, width, 0), nullptr);
+    const int height = layoutRow(textsOf(m_controller, *card), QRect(0, 0, width, 0), nullptr) + kRowGap;
     m_heights.insert(card->id, height);
     return {width, height};
 }
@@ -250,14 +250,16 @@ void CardRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const bool lit = option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus | QStyle::State_Selected);
-    const QRectF box = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    // The gap to the next row is the bottom of this one.
+    const QRect rowRect = option.rect.adjusted(0, 0, 0, -kRowGap);
+    const QRectF box = QRectF(rowRect).adjusted(0.5, 0.5, -0.5, -0.5);
     painter->setPen(QPen(kBorder(), 1));
     painter->setBrush(lit ? withAlpha(kAccent(), 0.12) : kPanel2());
     painter->drawRoundedRect(box, 10, 10);
     const CardTexts texts = textsOf(m_controller, *card);
-    layoutRow(texts, option.rect, painter);
+    layoutRow(texts, rowRect, painter);
     if (texts.speaker) {
-        const QRect speaker = speakerRect(option.rect);
+        const QRect speaker = speakerRect(rowRect);
         paintIcon(*painter, QRectF(speaker).adjusted(6, 6, -6, -6), glyph::kSpeaker, 24, kAccent());
     }
     painter->restore();
@@ -315,7 +317,6 @@ DictionaryPage::DictionaryPage(AppServices& services, PageHost& host, QWidget* p
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setSpacing(kRowGap / 2);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setResizeMode(QListView::Adjust);
@@ -468,7 +469,10 @@ QWidget* DictionaryPage::buildEmpty() {
     m_download->setObjectName(u"downloadDeck"_s);
     connect(m_download, &QPushButton::clicked, this, [this] { detach(m_controller->downloadDeck(), "deck download"); });
     noDeckColumn->addWidget(m_download, 0, Qt::AlignHCenter);
-    column->addStretch(1);
+    // Above the texts that stand alone, so they sit near the middle; the suggestions start at the top.
+    m_centreFill = new QWidget;
+    m_centreFill->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    column->addWidget(m_centreFill, 1);
     column->addWidget(m_noDeck);
 
     m_nothing = new ToneLabel({}, 14, Tone::muted);
@@ -520,7 +524,7 @@ QWidget* DictionaryPage::buildEmpty() {
     column->addSpacing(16);
     m_lookUp = new QPushButton;
     m_lookUp->setObjectName(u"lookUpButton"_s);
-    styleOutlined(m_lookUp, Tone::text, 40);
+    styleOutlined(m_lookUp, Tone::muted, 40);
     followLook(m_lookUp, [this] {
         m_lookUp->setIcon(QIcon(iconPixmap(glyph::kSearch, 18, kText(), true, m_lookUp->devicePixelRatioF())));
     });
@@ -686,6 +690,7 @@ void DictionaryPage::renderEmpty() {
     m_download->setText(t(u"Download the deck"_s));
     m_download->setEnabled(!s.busy);
     m_nothing->setVisible(empty == Empty::nothingMatches);
+    m_centreFill->setVisible(empty != Empty::suggestions);
     m_nothing->setText(t(u"Nothing matches."_s));
 
     const bool suggesting = empty == Empty::suggestions;

@@ -158,6 +158,7 @@ class DictionaryPage : public QWidget {
     QStackedWidget* m_stack;
     DeckListView* m_list;
     QScrollArea* m_emptyArea;
+    QWidget* m_centreFill;
     QWidget* m_noDeck;
     TextBlock* m_noDeckText;
     QPushButton* m_download;
