@@ -379,9 +379,7 @@ bool DictionaryController::hasRecording(const DeckCard& card) const {
 // ---- actions
 
 void DictionaryController::start() {
-    bool cached = false;
-    for (const DeckStore::CourseDeck& d : m_services.decks().deckCache()) cached = cached || d.course == m_state.course;
-    if (!cached) m_services.decks().loadCachedDeck(m_state.course);
+    ensureDeck();
     m_state.recentIds = m_services.lookups().lookupHistory();
     m_state.favIds = m_services.favorites().favorites();
     redraw();
@@ -394,6 +392,12 @@ void DictionaryController::start() {
     detach(scanned(self, m_services.dictionary()), "pack scan");
     // A tag sent before the page was made.
     takeTagRequest();
+}
+
+void DictionaryController::ensureDeck() {
+    for (const DeckStore::CourseDeck& d : m_services.decks().deckCache())
+        if (d.course == m_state.course) return;
+    m_services.decks().loadCachedDeck(m_state.course);
 }
 
 void DictionaryController::setTimeLimits(int serverMs, int lookupMs, int translateMs) {
@@ -438,6 +442,7 @@ void DictionaryController::onTyped(const QString& text) {
             m_state.queryLang = u"pt"_s;
             m_state.course = u"pt"_s;
         }
+        ensureDeck();
     }
     m_state.query = text;
     redraw();

@@ -154,6 +154,8 @@ class DictionaryController : public QObject {
 
   private:
     void redraw();
+    // The deck of the course from its file when it is not in memory yet.
+    void ensureDeck();
     void reloadFavourites();
     void remember(const QString& id);
     QCoro::Task<QList<LexHit>> packSource(QString course, QString q);

@@ -347,6 +347,8 @@ DictionaryPage::DictionaryPage(AppServices& services, PageHost& host, QWidget* p
     connect(m_controller, &DictionaryController::openEntry, this,
             [this](const DeckCard& card) { m_host.showEntrySheet(card); });
     connect(m_controller, &DictionaryController::focusSearch, this, [this] {
+        // The shortcut belongs to the page on screen.
+        if (!isVisible()) return;
         m_search->setFocus(Qt::ShortcutFocusReason);
         m_search->selectAll();
     });
