@@ -353,7 +353,10 @@ DictionaryPage::DictionaryPage(AppServices& services, PageHost& host, QWidget* p
         m_search->selectAll();
     });
     // A card whose texts changed in the deck keeps its id: its height is measured again.
-    connect(&services.notifiers(), &Notifiers::deckChanged, this, [this] { m_delegate->forgetSizes(); });
+    connect(&services.notifiers(), &Notifiers::deckChanged, this, [this] {
+        m_delegate->forgetSizes();
+        m_list->doItemsLayout();
+    });
     render();
 }
 
@@ -676,7 +679,6 @@ void DictionaryPage::renderRecent() {
         Tile& tile = m_tiles[i];
         tile.term->setText(m_recent.at(i).term);
         tile.line->setText(m_controller->recentLine(m_recent.at(i)));
-        tile.row->setToolTip(m_recent.at(i).term);
     }
     m_recentStrip->adjustSize();
     fitStripHeight(static_cast<QScrollArea*>(m_recentStrip->parentWidget()->parentWidget()), m_recentStrip);
