@@ -267,9 +267,15 @@ void CardRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
 // ---- the list view
 
+void DeckListView::mousePressEvent(QMouseEvent* event) {
+    m_pressedRow = indexAt(event->position().toPoint()).row();
+    QListView::mousePressEvent(event);
+}
+
 void DeckListView::mouseReleaseEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && index.isValid()) {
+    // A click: pressed and released on the same row.
+    if (event->button() == Qt::LeftButton && index.isValid() && index.row() == m_pressedRow) {
         const auto* model = static_cast<const DeckModel*>(index.model());
         const DeckCard* card = model->card(index.row());
         const QRect rect = visualRect(index);

@@ -78,9 +78,13 @@ class DeckListView : public QListView {
     void speakRequested(int row);
 
   protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    int m_pressedRow = -1;
 };
 
 class DictionaryPage : public QWidget {
