@@ -25,7 +25,11 @@ ParsedOptions parseAppOptions(const QStringList& arguments) {
     QCommandLineOption open(QStringLiteral("open"), QStringLiteral("Screenshot with drawer, features, myWords, newCard, sentences or phrasebook open."),
                             QStringLiteral("WHAT"));
     open.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({dataDir, service, screenshot, page, size, light, open});
+    QCommandLineOption query(QStringLiteral("query"),
+                             QStringLiteral("Screenshot of the Dictionary page with TEXT typed into its search."),
+                             QStringLiteral("TEXT"));
+    query.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({dataDir, service, screenshot, page, size, light, open, query});
     parser.addPositionalArgument(QStringLiteral("link"), QStringLiteral("A lingrove: link to open."), QStringLiteral("[link]"));
 
     ParsedOptions result;
@@ -44,6 +48,7 @@ ParsedOptions parseAppOptions(const QStringList& arguments) {
     options.screenshot = parser.value(screenshot);
     options.light = parser.isSet(light);
     options.open = parser.value(open);
+    options.query = parser.value(query);
     static const QStringList kOpenable{QStringLiteral("drawer"), QStringLiteral("features"), QStringLiteral("myWords"),
                                        QStringLiteral("newCard"), QStringLiteral("sentences"),
                                        QStringLiteral("phrasebook")};

@@ -1,12 +1,14 @@
 #include "app/boot.h"
 
 #include "app/lingrove_app.h"
+#include "app/page_set.h"
 #include "app/screenshot.h"
 #include "app/shell.h"
 #include "app/sync.h"
 #include "data/api/service_url.h"
 #include "data/detach.h"
 #include "data/notifiers.h"
+#include "pages/dictionary/dictionary_page.h"
 #include "services/app_services.h"
 #include "services/links/single_instance.h"
 #include "ui/theme.h"
@@ -54,6 +56,13 @@ QCoro::Task<> startForScreenshot(AppServices& services, LingroveApp& window, App
         QObject::connect(window.synchroniser(), &Synchroniser::synced, &wait, &QEventLoop::quit);
         QObject::connect(&limit, &QTimer::timeout, &wait, &QEventLoop::quit);
         wait.exec();
+    }
+    if (!options.query.isEmpty()) {
+        // The query typed, and its suggestions (which the page asks for a moment after typing) awaited.
+        DictionaryController& dictionary = window.dictionaryPage()->controller();
+        window.shell()->selectPage(kDictionaryPage);
+        dictionary.onTyped(options.query);
+        co_await dictionary.suggest(options.query.trimmed());
     }
     takeScreenshot(window, options.screenshot, [code, file = options.screenshot](bool ok) {
         if (!ok) {

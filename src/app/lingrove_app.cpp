@@ -7,6 +7,7 @@
 #include "app/sync.h"
 #include "data/detach.h"
 #include "pages/cards/cards_page.h"
+#include "pages/dictionary/dictionary_page.h"
 #include "pages/my_words/my_words_page.h"
 #include "pages/new_card/new_card_page.h"
 #include "pages/phrasebook/phrasebook_page.h"
@@ -64,6 +65,9 @@ LingroveApp::LingroveApp(AppServices& services, QWidget* parent)
     m_translate = new TranslatePage(services, *this);
     connect(m_translate, &TranslatePage::menuRequested, this, &LingroveApp::openDrawer);
     m_shell->setPage(kTranslatePage, m_translate);
+    m_dictionary = new DictionaryPage(services, *this);
+    connect(m_dictionary, &DictionaryPage::menuRequested, this, &LingroveApp::openDrawer);
+    m_shell->setPage(kDictionaryPage, m_dictionary);
 
     registerRoute(QString::fromLatin1(routes::kMyWords), [this] { return new MyWordsPage(m_services, *this); });
     registerRoute(QString::fromLatin1(routes::kNewCard), [this] { return new NewCardPage(m_services, *this); });
@@ -83,6 +87,7 @@ void LingroveApp::boot() {
     m_sync->loadLocal();
     m_cards->start();
     m_translate->start();
+    m_dictionary->start();
     detach(m_sync->_sync(), "sync");
 }
 

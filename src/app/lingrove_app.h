@@ -18,6 +18,7 @@ class FeaturesPage;
 class Shell;
 class Synchroniser;
 class TranslatePage;
+class DictionaryPage;
 
 class LingroveApp : public QWidget, public PageHost {
     Q_OBJECT
@@ -39,6 +40,7 @@ class LingroveApp : public QWidget, public PageHost {
     // shown.
     void boot();
     [[nodiscard]] Synchroniser* synchroniser() const { return m_sync; }
+    [[nodiscard]] DictionaryPage* dictionaryPage() const { return m_dictionary; }
 
     // The application left or came back to the foreground; public so tests can play it.
     void onApplicationState(Qt::ApplicationState state);
@@ -59,6 +61,7 @@ class LingroveApp : public QWidget, public PageHost {
     Shell* m_shell;
     CardsPage* m_cards;
     TranslatePage* m_translate;
+    DictionaryPage* m_dictionary;
     QPointer<Drawer> m_drawer;
     double m_textScale;
     QString m_serviceUrl;

@@ -15,6 +15,7 @@ struct PageInfo {
 inline constexpr int kPageCount = 7;
 inline constexpr int kCardsPage = 1;
 inline constexpr int kTranslatePage = 2;
+inline constexpr int kDictionaryPage = 3;
 
 [[nodiscard]] const std::array<PageInfo, kPageCount>& pageSet();
 

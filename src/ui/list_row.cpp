@@ -44,6 +44,12 @@ ElidedLabel* ListRow::addElidedLine(const QString& text, double size, Tone tone,
     return label;
 }
 
+void ListRow::addLineWidget(QWidget* widget) {
+    widget->setParent(this);
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_texts->addWidget(widget);
+}
+
 void ListRow::setLeading(QWidget* widget) {
     widget->setParent(this);
     widget->setAttribute(Qt::WA_TransparentForMouseEvents);

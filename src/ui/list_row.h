@@ -30,6 +30,8 @@ class ListRow : public QAbstractButton {
     // A new line under the others that stays on one line and ends with an ellipsis when too long.
     ElidedLabel* addElidedLine(const QString& text, double size, Tone tone = Tone::text,
                                QFont::Weight weight = QFont::Normal);
+    // A widget of its own as a new line under the others (clicks on it belong to the row).
+    void addLineWidget(QWidget* widget);
     // A widget before the lines (an icon); set once.
     void setLeading(QWidget* widget);
     // Replaces the widget at the right (the old one is not deleted); null for none.

@@ -66,7 +66,8 @@ QCoro::Task<> offerPack(QWidget* page, AppServices& services, QString packId, QS
             pack = info;
     if (!pack || !guard)
         co_return;
-    const QString size = QString::number(pack->megabytes, 'f', 1);
+    // Written the reader's way, as the offers that lead here write it ("2,2 MB" in Portuguese).
+    const QString size = l10n::decimal(pack->megabytes, l10n.language());
 
     auto* content = new QWidget;
     content->setObjectName(u"packOffer"_s);

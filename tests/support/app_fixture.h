@@ -17,7 +17,8 @@ namespace lg::test {
 struct AppFixture {
     // Without a URL the services point at the fixture's own scripted server. Each fixture has its
     // own services, notifiers and dictionary included, so nothing reaches another test.
-    explicit AppFixture(QString serviceUrl = {}) {
+    // cataloguePath: the packs' figures; none gives the built-in ones.
+    explicit AppFixture(QString serviceUrl = {}, QString cataloguePath = {}) {
         server.listen();
         AppServicesConfig config;
         config.serviceUrl = serviceUrl.isEmpty() ? server.baseUrl() : serviceUrl;
@@ -26,6 +27,7 @@ struct AppFixture {
         OfflineDictConfig dictionary;
         dictionary.packDir = [packs = dir.filePath(QStringLiteral("packs"))] { return packs; };
         dictionary.serviceUrl = config.serviceUrl;
+        dictionary.cataloguePath = cataloguePath;
         config.dictionary = std::move(dictionary);
         // Addresses are collected, never opened: nothing leaves the machine.
         config.openUrl = [this](const QUrl& url) { opened.append(url); };

@@ -203,7 +203,7 @@ class LevelSheetTest : public QObject {
         const QString blurb = QStringLiteral("Find Russian words in any form.");
         QVERIFY(runTask(offerPack(&window, *services, QStringLiteral("ru_forms"), blurb)).ok());
         QCOMPARE(title, QStringLiteral("Russian word forms"));
-        QCOMPARE(size, QStringLiteral("2.0 MB · works with no connection afterwards"));
+        QCOMPARE(size, QStringLiteral("2 MB · works with no connection afterwards"));
         for (const RecordedRequest& request : server.requests())
             QVERIFY(!request.path.startsWith("/packs/"));
 

@@ -102,6 +102,28 @@ private slots:
         QFETCH(QString, expected);
         QCOMPARE(l10n::_thousands(n), expected);
     }
+
+    // Figures filled into a text are written the reader's way.
+    void figuresInTheInterfaceLanguage_data() {
+        QTest::addColumn<QString>("ui");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("wholeSize");
+        QTest::newRow("en") << u"en"_s << u"31,424 · 1,234,567 · 999"_s << u"2.2"_s << u"2"_s;
+        QTest::newRow("pt") << u"pt"_s << u"31\u00A0424 · 1\u00A0234\u00A0567 · 999"_s << u"2,2"_s << u"2"_s;
+        QTest::newRow("ru") << u"ru"_s << u"31\u00A0424 · 1\u00A0234\u00A0567 · 999"_s << u"2,2"_s << u"2"_s;
+    }
+    void figuresInTheInterfaceLanguage() {
+        QFETCH(QString, ui);
+        QFETCH(QString, count);
+        QFETCH(QString, size);
+        QFETCH(QString, wholeSize);
+        QCOMPARE(l10n::count(31424, ui) + u" · "_s + l10n::count(1234567, ui) + u" · "_s + l10n::count(999, ui), count);
+        QCOMPARE(l10n::decimal(2.24, ui), size);
+        QCOMPARE(l10n::decimal(2.0, ui), wholeSize);
+        QCOMPARE(l10n::fill(u"Add ({size} MB), {count} words, {size}"_s, {{u"size", size}, {u"count", u"7"_s}}),
+                 u"Add ("_s + size + u" MB), 7 words, "_s + size);
+    }
 };
 
 QTEST_GUILESS_MAIN(L10nTest)

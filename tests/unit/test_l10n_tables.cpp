@@ -34,9 +34,10 @@ const char16_t* const kKeys[] = {
     u"works with no connection afterwards",
     u"Not now",
     u"Russian in any case form, offline: «кошкой» finds «кошка».",
-    u"Add Russian word forms (2 MB)",
-    u"31,424 more headwords with Portuguese and Russian, offline.",
-    u"Add the English dictionary (2.2 MB)",
+    u"Add Russian word forms ({size} MB)",
+    u"{count} more headwords with Portuguese and Russian, offline.",
+    u"Add the English dictionary ({size} MB)",
+    u"feminine",
     u"Coach",
     u"No connection",
     u"Not paired — send /link to the bot",
@@ -508,6 +509,9 @@ const QSet<QString> kSameWordInPortuguese{u"Normal"_s, u"plural"_s};
 // Names, commands, levels and the Portuguese or Russian words quoted inside keys: when a key has one,
 // both translations must keep it as written.
 const QStringList kKeptFragments{
+    // The figures filled into a text.
+    u"{size}"_s,
+    u"{count}"_s,
     u"Lingrove"_s,
     u"Telegram"_s,
     u"CIPLE"_s,

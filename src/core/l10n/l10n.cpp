@@ -37,6 +37,45 @@ std::optional<QString> enSecondLine(const std::optional<QString>& portuguese,
     return std::nullopt;
 }
 
+namespace {
+
+QString grouped(const QString& digits, QChar separator) {
+    QString out;
+    const qsizetype first = digits.startsWith(u'-') ? 1 : 0;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        const qsizetype fromRight = digits.size() - i;
+        if (i > first && fromRight % 3 == 0)
+            out += separator;
+        out += digits[i];
+    }
+    return out;
+}
+
+bool groupsWithSpace(const QString& ui) {
+    return ui == u"pt" || ui == u"ru";
+}
+
+} // namespace
+
+QString count(qint64 n, const QString& ui) {
+    return grouped(QString::number(n), groupsWithSpace(ui) ? QChar(0x00A0) : QChar(u','));
+}
+
+QString decimal(double value, const QString& ui) {
+    QString text = QString::number(value, 'f', 1);
+    if (text.endsWith(u".0"))
+        text.chop(2);
+    if (groupsWithSpace(ui))
+        text.replace(u'.', u',');
+    return text;
+}
+
+QString fill(QString text, std::initializer_list<std::pair<const char16_t*, QString>> values) {
+    for (const auto& [name, value] : values)
+        text.replace(QStringLiteral("{") + QString::fromUtf16(name) + QStringLiteral("}"), value);
+    return text;
+}
+
 QString _thousands(qint64 n) {
     const QString digits = QString::number(n / 1000);
     QString grouped;

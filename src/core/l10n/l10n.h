@@ -4,7 +4,9 @@
 
 #include <QHash>
 #include <QString>
+#include <initializer_list>
 #include <optional>
+#include <utility>
 
 namespace lg::l10n {
 
@@ -34,6 +36,13 @@ class Tables {
 // The second line under an English-course card.
 [[nodiscard]] std::optional<QString> enSecondLine(const std::optional<QString>& portuguese,
                                                   const std::optional<QString>& russian, const QString& ui);
+// A count written the language's way: "31,424" in English, "31 424" (a no-break space) in Portuguese
+// and Russian.
+[[nodiscard]] QString count(qint64 n, const QString& ui);
+// A size with at most one decimal, ".0" left out: "2.2" in English, "2,2" in Portuguese and Russian.
+[[nodiscard]] QString decimal(double value, const QString& ui);
+// The text with each "{name}" replaced by its value.
+[[nodiscard]] QString fill(QString text, std::initializer_list<std::pair<const char16_t*, QString>> values);
 // A count rounded down to thousands: 606035 -> "606,000", 999 -> "0,000".
 [[nodiscard]] QString _thousands(qint64 n);
 
