@@ -48,13 +48,12 @@ QFont ClampedText::textFont() const {
     return font;
 }
 
-QStringList ClampedText::linesAt(int width) const {
+QStringList clampedLines(const QString& text, const QFont& font, int width, int maxLines) {
     QStringList out;
-    if (m_text.isEmpty() || width <= 0) return out;
-    const QFont font = textFont();
+    if (text.isEmpty() || width <= 0 || maxLines <= 0) return out;
     const QFontMetrics metrics(font);
     // Line breaks the text holds count as line ends.
-    QString flat = m_text;
+    QString flat = text;
     flat.replace(u'\n', QChar::LineSeparator);
     QTextLayout layout(flat, font);
     QTextOption option;
@@ -65,7 +64,7 @@ QStringList ClampedText::linesAt(int width) const {
         QTextLine line = layout.createLine();
         if (!line.isValid()) break;
         line.setLineWidth(width);
-        if (out.size() == m_maxLines - 1) {
+        if (out.size() == maxLines - 1) {
             // The last line takes the rest of the text, elided.
             const QString rest = flat.mid(line.textStart()).simplified();
             out.append(metrics.elidedText(rest, Qt::ElideRight, width));
@@ -75,6 +74,10 @@ QStringList ClampedText::linesAt(int width) const {
     }
     layout.endLayout();
     return out;
+}
+
+QStringList ClampedText::linesAt(int width) const {
+    return clampedLines(m_text, textFont(), width, m_maxLines);
 }
 
 int ClampedText::heightForWidth(int width) const {

@@ -36,6 +36,10 @@ class WordRow : public ListRow {
     QToolButton* m_speaker;
 };
 
+// `text` wrapped at `width` into at most `maxLines` lines, the last ending with an ellipsis when
+// the text goes on; line breaks in the text end lines.
+[[nodiscard]] QStringList clampedLines(const QString& text, const QFont& font, int width, int maxLines);
+
 // Plain text wrapped to at most a number of lines, the last one ending with an ellipsis when the
 // text goes on.
 class ClampedText : public QWidget {

@@ -96,30 +96,6 @@ CardTexts textsOf(const DictionaryController& controller, const DeckCard& card) 
     return texts;
 }
 
-// Wrapped lines of `text` at `width`, at most `maxLines`, the last elided when cut.
-QStringList wrapped(const QString& text, const QFont& font, int width, int maxLines) {
-    QStringList out;
-    if (text.isEmpty() || width <= 0) return out;
-    const QFontMetrics metrics(font);
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(width);
-        if (out.size() == maxLines - 1) {
-            out.append(metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width));
-            break;
-        }
-        out.append(text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return out;
-}
-
 struct RowFonts {
     QFont term = uiFont(16, QFont::DemiBold);
     QFont gloss = uiFont(14);
@@ -167,15 +143,15 @@ int layoutRow(const CardTexts& texts, const QRect& rect, QPainter* painter) {
         }
         y += step;
     }
-    lines(wrapped(texts.gloss, fonts.gloss, textWidth, 3), fonts.gloss, kMuted());
-    if (!texts.labels.isEmpty()) lines(wrapped(texts.labels, fonts.labels, textWidth, 1), fonts.labels, kMuted());
+    lines(clampedLines(texts.gloss, fonts.gloss, textWidth, 3), fonts.gloss, kMuted());
+    if (!texts.labels.isEmpty()) lines(clampedLines(texts.labels, fonts.labels, textWidth, 1), fonts.labels, kMuted());
     if (!texts.example.isEmpty()) {
         y += 2;
-        lines(wrapped(texts.example, fonts.example, textWidth, 2), fonts.example, kText());
+        lines(clampedLines(texts.example, fonts.example, textWidth, 2), fonts.example, kText());
     }
     if (!texts.article.isEmpty()) {
         y += 2;
-        lines(wrapped(texts.article, fonts.article, textWidth, 1), fonts.article, kAccent());
+        lines(clampedLines(texts.article, fonts.article, textWidth, 1), fonts.article, kAccent());
     }
     return y + 10 - rect.top();
 }
