@@ -1,5 +1,6 @@
 // Accounts and devices on the real service: create, link another device, delete.
 
+#include "support/service_call.h"
 #include "support/service_process.h"
 
 #include <QJsonDocument>
@@ -13,26 +14,11 @@ using namespace lg::test;
 
 namespace {
 
-struct Reply {
-    int status = 0;
-    QJsonObject json;
-};
+using Reply = ServiceReply;
 
 Reply request(const QString& base, const QByteArray& method, const QString& path, const QByteArray& token = {},
               const QByteArray& body = {}) {
-    QNetworkAccessManager nam;
-    QNetworkRequest req(QUrl(base + path));
-    if (!token.isEmpty())
-        req.setRawHeader("x-device-token", token);
-    req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    QNetworkReply* reply = nam.sendCustomRequest(req, method, body);
-    QSignalSpy done(reply, &QNetworkReply::finished);
-    done.wait(10000);
-    Reply out;
-    out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    out.json = QJsonDocument::fromJson(reply->readAll()).object();
-    reply->deleteLater();
-    return out;
+    return callService(base, method, path.toUtf8(), token, body, 10000);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // table is back.
 
 #include "db/database.h"
+#include "support/service_call.h"
 #include "support/service_process.h"
 
 #include <QJsonDocument>
@@ -18,23 +19,11 @@ using lg::service::Database;
 
 namespace {
 
-struct Reply {
-    int status = 0;
-    QJsonObject json;
-};
+using Reply = ServiceReply;
 
 Reply call(const QString& base, const QByteArray& method, const QString& path, const QByteArray& token,
            const QByteArray& body) {
-    QNetworkAccessManager nam;
-    QNetworkRequest req(QUrl(base + path));
-    if (!token.isEmpty()) req.setRawHeader("x-device-token", token);
-    req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    QNetworkReply* reply = nam.sendCustomRequest(req, method, body);
-    if (!reply->isFinished()) QSignalSpy(reply, &QNetworkReply::finished).wait(20000);
-    Reply out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-              QJsonDocument::fromJson(reply->readAll()).object()};
-    reply->deleteLater();
-    return out;
+    return callService(base, method, path.toUtf8(), token, body);
 }
 
 // The rows of every table a request could write to.

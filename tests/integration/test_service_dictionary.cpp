@@ -4,6 +4,7 @@
 
 #include "core/text/search_fold.h"
 #include "core/wire/deck_card.h"
+#include "support/service_call.h"
 #include "support/service_process.h"
 
 #include <QJsonArray>
@@ -19,25 +20,11 @@ using namespace lg::test;
 
 namespace {
 
-struct Reply {
-    int status = 0;
-    QJsonObject json;
-};
+using Reply = ServiceReply;
 
-// Paths are sent exactly as written, percent escapes and all.
 Reply call(const QString& base, const QByteArray& method, const QByteArray& path, const QByteArray& token = {},
            const QByteArray& body = {}) {
-    QNetworkAccessManager nam;
-    QNetworkRequest request(QUrl::fromEncoded(base.toUtf8() + path));
-    if (!token.isEmpty()) request.setRawHeader("x-device-token", token);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    QNetworkReply* reply = nam.sendCustomRequest(request, method, body);
-    QSignalSpy done(reply, &QNetworkReply::finished);
-    done.wait(20000);
-    Reply out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-              QJsonDocument::fromJson(reply->readAll()).object()};
-    reply->deleteLater();
-    return out;
+    return callService(base, method, path, token, body);
 }
 
 QByteArray query(const QString& text) {

@@ -7,6 +7,7 @@
 #include "data/api/api_exception.h"
 #include "lang/pack/gzip.h"
 #include "support/await.h"
+#include "support/service_call.h"
 #include "support/service_process.h"
 #include "support/temp_store.h"
 
@@ -24,21 +25,10 @@ using namespace lg::test;
 
 namespace {
 
-struct Reply {
-    int status = 0;
-    QJsonObject json;
-};
+using Reply = ServiceReply;
 
-// Paths are sent exactly as written, percent escapes and all.
 Reply get(const QString& base, const QByteArray& path) {
-    QNetworkAccessManager nam;
-    QNetworkReply* reply = nam.get(QNetworkRequest(QUrl::fromEncoded(base.toUtf8() + path)));
-    QSignalSpy done(reply, &QNetworkReply::finished);
-    done.wait(10000);
-    Reply out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-              QJsonDocument::fromJson(reply->readAll()).object()};
-    reply->deleteLater();
-    return out;
+    return callService(base, "GET", path, {}, {}, 10000);
 }
 
 const QJsonObject kCasaArticle{

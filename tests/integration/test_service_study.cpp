@@ -5,6 +5,7 @@
 #include "core/wire/deck_card.h"
 #include "core/wire/stats.h"
 #include "core/wire/study.h"
+#include "support/service_call.h"
 #include "support/service_process.h"
 
 #include <QJsonArray>
@@ -20,10 +21,7 @@ using namespace lg::test;
 
 namespace {
 
-struct Reply {
-    int status = 0;
-    QJsonObject json;
-};
+using Reply = ServiceReply;
 
 struct FixtureCard {
     const char* file; // unit file under deck/<course>/
@@ -75,17 +73,7 @@ class Client {
     explicit Client(QString base) : m_base(std::move(base)) {}
 
     Reply call(const QByteArray& method, const QString& path, const QByteArray& body = {}) const {
-        QNetworkAccessManager nam;
-        QNetworkRequest req(QUrl(m_base + path));
-        if (!token.isEmpty()) req.setRawHeader("x-device-token", token);
-        req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        QNetworkReply* reply = nam.sendCustomRequest(req, method, body);
-        QSignalSpy done(reply, &QNetworkReply::finished);
-        done.wait(10000);
-        Reply out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                  QJsonDocument::fromJson(reply->readAll()).object()};
-        reply->deleteLater();
-        return out;
+        return callService(m_base, method, path.toUtf8(), token, body);
     }
     Reply get(const QString& path) const { return call("GET", path); }
     Reply post(const QString& path, const QJsonObject& body) const {
