@@ -215,13 +215,19 @@ QList<LexForm> WordForms::bySpelling(const QString& course, const QString& word)
     };
     QList<Suggestion> ranked;
     const QString typed = fold(word);
+    // A guess further off than a slip or two is another word, not a spelling of this one ("cidades"
+    // is no "suicide"); a split into two words ("on boarding") is not a spelling of one either.
+    const int maxDistance = typed.size() < 5 ? 1 : 2;
     for (const QString& s : speller.suggest(word).mid(0, kSuggestions)) {
+        if (s.contains(u' ') || editDistance(fold(s), typed) > maxDistance) continue;
         const QString head = headwordFor(course, s.toLower());
         if (!head.isEmpty() && matchKey(head) != matchKey(word)) {
             ranked.append({editDistance(fold(s), typed), 0, LexForm{word, head, kSpelling}});
             continue;
         }
         // A misspelt form of a headword: "falavamos" is hunspell's "falávamos", a form of falar.
+        // Not for a word hunspell splits ("on-boarding"): its parts are other words.
+        if (s.contains(u'-') && !word.contains(u'-')) continue;
         const QList<LexForm> forms = byAnalysis(course, s.toLower(), false);
         if (!forms.isEmpty()) ranked.append({editDistance(fold(s), typed), 1, LexForm{word, forms.first().word, kSpelling}});
     }

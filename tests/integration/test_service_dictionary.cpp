@@ -174,6 +174,10 @@ class ServiceDictionaryTest : public QObject {
             QVERIFY2(!r.json.contains("from_form"), qPrintable(q));
         }
         QVERIFY(terms(search("кошка").json).contains("gato"));
+        // A Portuguese word in the English dictionary: hunspell's guesses there are other words
+        // several letters away, no spelling of it.
+        const Reply far = search("cidades", "en");
+        QVERIFY2(!far.json.contains("from_form"), qPrintable(QJsonDocument(far.json).toJson()));
         // Both readings of "fui" are listed, the commoner verb first.
         const QStringList fui = terms(search("fui").json);
         QVERIFY(fui.indexOf("ser") == 0 && fui.contains("ir"));

@@ -88,8 +88,10 @@ struct Fixture : AppFixture {
             const QJsonObject body = QJsonDocument::fromJson(r.body).object();
             translateDirections.append(body.value(u"direction"_s).toString());
             const QString text = body.value(u"text"_s).toString();
+            // A word the translator does not know comes back as written.
+            const QString translation = text.startsWith(u"unknown"_s) ? text : text.toUpper() + u", outro"_s;
             return ScriptedReply::json(200, jsonBytes({{u"source"_s, text},
-                                                       {u"translation"_s, text.toUpper() + u", outro"_s},
+                                                       {u"translation"_s, translation},
                                                        {u"direction"_s, body.value(u"direction"_s)}}));
         }
         if (r.path.startsWith("/api/deck")) return ScriptedReply::json(200, "{\"cards\":[]}");
@@ -422,6 +424,32 @@ class DictionaryControllerTest : public QObject {
             f.controller->onTyped(query + u"s"_s);
             QVERIFY(!f.controller->showsTranslation());
         }
+        // The course a query switched to was that query's: clearing the field goes back, deck and all.
+        f.controller->onTyped(QString());
+        QCOMPARE(f.state().course, u"pt"_s);
+        QCOMPARE(f.controller->deck().first().id, u"p"_s);
+    }
+
+    void aTranslationTileOnlyForARealTranslationOfItsOwnQuery() {
+        Fixture f;
+        f.answer(u"en"_s, u"unknownword"_s, {u"unknownword"_s});
+        f.answer(u"en"_s, u"meeting"_s, {u"meeting"_s});
+        f.answer(u"pt"_s, u"meeting"_s, {u"meeting"_s});
+        f.controller->start();
+        // Echoed back as written: no tile.
+        f.suggest(u"unknownword"_s);
+        QCOMPARE(f.state().course, u"en"_s);
+        QTRY_COMPARE(f.translateDirections.size(), 1);
+        QTest::qWait(100);
+        QVERIFY(!f.controller->showsTranslation());
+        // A real translation of an English query, then the same letters found in Portuguese: the
+        // English tile does not stay on the Portuguese answer.
+        f.suggest(u"meeting"_s);
+        QTRY_VERIFY(f.controller->showsTranslation());
+        f.controller->onTyped(QString());
+        f.suggest(u"meeting"_s);
+        QCOMPARE(f.state().course, u"pt"_s);
+        QVERIFY(!f.controller->showsTranslation());
     }
 
     void theNewestRequestWinsWhenAnOlderAnswerComesLate() {

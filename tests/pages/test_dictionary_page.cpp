@@ -140,12 +140,28 @@ class DictionaryPageTest : public QObject {
         QTest::mouseClick(comida, Qt::LeftButton);
         QCOMPARE(f.listedTerms(), QStringList{u"pão"_s});
         QVERIFY(!f.visible(u"tagRow"_s)); // no tags in that unit
+        // One unit chip is marked at a time, however they were clicked.
+        const auto marked = [&f] {
+            QStringList out;
+            for (PillChip* chip : f.child(u"unitRow"_s)->findChildren<PillChip*>())
+                if (chip->isVisibleTo(f.page.get()) && chip->isChecked()) out.append(chip->text());
+            return out;
+        };
+        QCOMPARE(marked(), QStringList{u"comida"_s});
         QTest::mouseClick(f.child<PillChip>(u"unitAll"_s), Qt::LeftButton);
         QCOMPARE(f.listedTerms().size(), 4);
+        QCOMPARE(marked(), QStringList{u"All"_s});
 
         // Favourites bring their chip; opened cards fill the strip, which typing hides.
         f.services->favorites().toggleFavorite(u"p1"_s);
         QCOMPARE(f.chips(u"tagRow"_s), (QStringList{u"★ 1"_s, u"#animal"_s}));
+        // The favourites filter stays in reach in a unit without tags, so it can be turned off.
+        f.page->controller().toggleFavOnly();
+        QTest::mouseClick(comida, Qt::LeftButton);
+        QCOMPARE(f.listedTerms(), QStringList());
+        QCOMPARE(f.chips(u"tagRow"_s), QStringList{u"★ 1"_s});
+        f.page->controller().toggleFavOnly();
+        QTest::mouseClick(f.child<PillChip>(u"unitAll"_s), Qt::LeftButton);
         f.page->controller().openCard(kDeck.at(3));
         QVERIFY(f.visible(u"recentStrip"_s));
         QList<ListRow*> tiles = f.child(u"recentStrip"_s)->findChildren<ListRow*>();

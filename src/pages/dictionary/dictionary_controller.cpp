@@ -424,6 +424,7 @@ void DictionaryController::takeTagRequest() {
     else if (units.contains(tag + u's'))
         unit = tag + u's';
     m_debounce.stop();
+    m_courseFromQuery = false;
     m_state.course = u"pt"_s;
     m_state.queryLang = u"pt"_s;
     m_state.unitFilter = unit;
@@ -444,6 +445,7 @@ void DictionaryController::onTyped(const QString& text) {
         }
         ensureDeck();
     }
+    if (text.trimmed().isEmpty()) leaveQueryCourse();
     m_state.query = text;
     redraw();
     m_debounced = text.trimmed();
@@ -452,8 +454,17 @@ void DictionaryController::onTyped(const QString& text) {
 
 void DictionaryController::clearQuery() {
     m_debounce.stop();
+    leaveQueryCourse();
     m_state.query.clear();
     redraw();
+}
+
+void DictionaryController::leaveQueryCourse() {
+    if (!m_courseFromQuery) return;
+    m_courseFromQuery = false;
+    m_state.course = m_services.settings().settings().primaryCourse();
+    m_state.queryLang = u"pt"_s;
+    ensureDeck();
 }
 
 void DictionaryController::pickUnit(const std::optional<QString>& unit) {
@@ -587,6 +598,10 @@ QCoro::Task<> DictionaryController::suggest(QString q) {
     }
     if (!self || self->m_state.requestSeq != seq) co_return;
     State& s = self->m_state;
+    if (course != s.course) self->m_courseFromQuery = true;
+    // A Portuguese query has no translation tile; one left from the same text typed in another
+    // language is not its own.
+    if (lang == u"pt") s.mtText.reset();
     s.course = course;
     s.queryLang = lang;
     s.hits = hits;
@@ -608,7 +623,10 @@ QCoro::Task<> DictionaryController::translateQuery(QString q, QString lang) {
         co_return;
     }
     const QString text = result.translation.trimmed();
-    if (text.isEmpty() || !self || self->m_state.query.trimmed() != q) co_return;
+    // A word the translator does not know comes back as written: no tile for that.
+    if (text.isEmpty() || text.compare(q, Qt::CaseInsensitive) == 0 || !self ||
+        self->m_state.query.trimmed() != q)
+        co_return;
     self->m_state.mtText = text;
     self->m_state.mtQuery = q;
     self->redraw();
@@ -683,9 +701,10 @@ QCoro::Task<> DictionaryController::lookUp(QString word) {
             emit notice(*error + u" — "_s + l.t(u"and the word is not in the offline dictionary"_s) + u"."_s, 3000);
         co_return;
     }
+    openCard(*card);
+    // After the sheet opens, so the notice shows above it.
     if (error)
         emit notice(*error + u" — "_s + l.t(u"showing the offline article"_s) + u"."_s, kOfflineNoticeMs);
-    openCard(*card);
 }
 
 } // namespace lg

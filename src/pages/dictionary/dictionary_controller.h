@@ -170,6 +170,9 @@ class DictionaryController : public QObject {
     int m_serverLimitMs = kServerLimitMs;
     int m_lookupLimitMs = kLookupLimitMs;
     int m_translateLimitMs = kTranslateLimitMs;
+    // The course a typed query switched the page to is the query's: clearing the field goes back.
+    bool m_courseFromQuery = false;
+    void leaveQueryCourse();
     mutable QList<int> m_listed;
     mutable bool m_listedValid = false;
 };

@@ -615,6 +615,13 @@ void DictionaryPage::render() {
     renderChips();
     renderRecent();
     m_model->refresh();
+    // Another filter is another list: it starts at its top, not where the last one was scrolled.
+    const QString filters = s.course + u'\n' + s.unitFilter.value_or(QString()) + u'\n' +
+                            s.tagFilter.value_or(QString()) + u'\n' + (s.favOnly ? u"*"_s : QString());
+    if (filters != m_shownFilters) {
+        m_shownFilters = filters;
+        m_list->scrollToTop();
+    }
     const bool listed = m_controller->empty() == DictionaryController::Empty::none;
     m_stack->setCurrentIndex(listed ? 0 : 1);
     if (!listed) renderEmpty();
@@ -623,26 +630,31 @@ void DictionaryPage::render() {
 void DictionaryPage::renderChips() {
     const DictionaryController::State& s = m_controller->state();
     const bool noQuery = s.query.trimmed().isEmpty();
+    // A click toggles a chip's own checked state; the controller's state decides what is marked.
+    const auto mark = [](PillChip* chip, bool on) {
+        chip->setChecked(on);
+        chip->setHighlighted(on);
+    };
     m_unitHolder->setVisible(noQuery);
     m_units = m_controller->units();
-    m_allUnits->setChecked(!s.unitFilter);
-    m_allUnits->setHighlighted(!s.unitFilter);
+    mark(m_allUnits, !s.unitFilter);
     m_unitChips.show(int(m_units.size()));
     for (int i = 0; i < m_units.size(); ++i) {
         PillChip* chip = m_unitChips[i].chip;
         chip->setText(m_units.at(i));
-        chip->setHighlighted(s.unitFilter == m_units.at(i));
+        mark(chip, s.unitFilter == m_units.at(i));
     }
     m_tags = m_controller->tags();
-    m_tagHolder->setVisible(noQuery && !m_tags.isEmpty());
-    m_favChip->setVisible(!s.favIds.isEmpty());
+    // While the favourites filter is on, its chip stays in view so it can be turned off.
+    m_tagHolder->setVisible(noQuery && (!m_tags.isEmpty() || s.favOnly));
+    m_favChip->setVisible(!s.favIds.isEmpty() || s.favOnly);
     m_favChip->setText(u"★ "_s + QString::number(s.favIds.size()));
-    m_favChip->setHighlighted(s.favOnly);
+    mark(m_favChip, s.favOnly);
     m_tagChips.show(int(m_tags.size()));
     for (int i = 0; i < m_tags.size(); ++i) {
         PillChip* chip = m_tagChips[i].chip;
         chip->setText(u"#"_s + m_tags.at(i));
-        chip->setHighlighted(s.tagFilter == m_tags.at(i));
+        mark(chip, s.tagFilter == m_tags.at(i));
     }
     for (QWidget* strip : {m_unitStrip, m_tagStrip}) {
         strip->adjustSize();

@@ -161,6 +161,7 @@ class DictionaryPage : public QWidget {
 
     QStackedWidget* m_stack;
     DeckListView* m_list;
+    QString m_shownFilters; // the filters the list was last scrolled for
     QScrollArea* m_emptyArea;
     QWidget* m_centreFill;
     QWidget* m_noDeck;
