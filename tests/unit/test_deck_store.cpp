@@ -186,6 +186,28 @@ private slots:
         QCOMPARE(reopened.loadCachedDeck(u"en"_s), (QList<DeckCard>{card(u"e1"_s, u"house"_s), *updated}));
     }
 
+    void syncKeepsTheArticlesFetchedForCards() {
+        Fixture f;
+        f.decks->saveDeck(u"pt"_s, {card(u"a"_s), card(u"b"_s)});
+        const auto fetched = Entry::tryParse(QJsonObject{{"meanings", QJsonArray{QJsonObject{{"trans", "fetched"}}}}});
+        const auto authored = Entry::tryParse(QJsonObject{{"meanings", QJsonArray{QJsonObject{{"trans", "new"}}}}});
+        QVERIFY(fetched && authored);
+        QVERIFY(f.decks->attachEntry(u"a"_s, *fetched));
+        QVERIFY(f.decks->attachEntry(u"b"_s, *fetched));
+        // The service sends "a" bare, "b" with an article of its own, and a new card.
+        const DeckCard bWithArticle = card(u"b"_s).withEntry(*authored);
+        f.server.setFallback(ScriptedReply::json(200, deckReply({card(u"a"_s), bWithArticle, card(u"c"_s)})));
+        QVERIFY(runTask(f.decks->syncDecks()).ok());
+        const QList<DeckCard> after = f.decks->loadCachedDeck(u"pt"_s);
+        QCOMPARE(ids(after), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+        QCOMPARE(after[0].entry, fetched);
+        QCOMPARE(after[1].entry, authored);
+        QCOMPARE(after[2].entry, std::nullopt);
+        Notifiers next;
+        DeckStore reopened(f.store.storage, *f.api, next);
+        QCOMPARE(reopened.loadCachedDeck(u"pt"_s)[0].entry, fetched);
+    }
+
     void statsCacheKeepsOnlyObjects() {
         TempStore store;
         StatsCache stats(store.storage);

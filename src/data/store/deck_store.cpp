@@ -58,6 +58,26 @@ void DeckStore::saveDeck(const QString& course, const QList<DeckCard>& cards) {
     m_storage._writeJsonText(fileName(course), jsonArrayText(elements));
 }
 
+namespace {
+
+// Articles fetched for cards the service sends without one are stored with the card: a new copy
+// of the deck keeps them, so they still open offline.
+QList<DeckCard> keepingArticles(QList<DeckCard> incoming, const QList<DeckCard>& stored) {
+    QHash<QString, const Entry*> articles;
+    for (const DeckCard& card : stored)
+        if (card.entry)
+            articles.insert(card.id, &*card.entry);
+    if (articles.isEmpty())
+        return incoming;
+    for (DeckCard& card : incoming)
+        if (!card.entry)
+            if (const Entry* entry = articles.value(card.id))
+                card = card.withEntry(*entry);
+    return incoming;
+}
+
+} // namespace
+
 QCoro::Task<> DeckStore::syncDecks() {
     const QStringList courses = m_notifiers.settings().courses;
     for (const QString& course : courses) {
@@ -66,7 +86,7 @@ QCoro::Task<> DeckStore::syncDecks() {
             const QList<DeckCard> cards = co_await m_api.fetchDeck(course);
             // An empty reply is more likely a service hiccup than an emptied course: keep the cache.
             if (!cards.isEmpty())
-                saveDeck(course, cards);
+                saveDeck(course, keepingArticles(cards, loadCachedDeck(course)));
         } catch (const std::exception& e) {
             qCDebug(lgStore) << "deck sync failed:" << course << e.what();
             failed = true;
