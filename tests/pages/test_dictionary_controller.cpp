@@ -452,6 +452,27 @@ class DictionaryControllerTest : public QObject {
         QVERIFY(!f.controller->showsTranslation());
     }
 
+    void nothingFoundSaysWhetherTheServiceAnswered() {
+        {
+            Fixture f;
+            f.controller->start();
+            f.suggest(u"xyzzy"_s);
+            QVERIFY(f.state().hits.isEmpty());
+            QVERIFY(!f.state().serverUnanswered);
+        }
+        QString offlineUrl;
+        {
+            QTcpServer closed; // an address nothing listens on once it is closed
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            offlineUrl = u"http://127.0.0.1:%1"_s.arg(closed.serverPort());
+        }
+        Fixture f({}, offlineUrl);
+        f.controller->start();
+        f.suggest(u"xyzzy"_s);
+        QVERIFY(f.state().hits.isEmpty());
+        QVERIFY(f.state().serverUnanswered);
+    }
+
     void theNewestRequestWinsWhenAnOlderAnswerComesLate() {
         Fixture f;
         f.answer(u"pt"_s, u"gat"_s, {u"gatinho"_s});

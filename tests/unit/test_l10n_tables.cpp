@@ -268,6 +268,7 @@ const char16_t* const kKeys[] = {
     u"Nothing matches.",
     u"Deck not synced yet — pull to refresh on Cards.",
     u"Not in the deck or the dictionary.",
+    u"Not in the deck or the offline dictionary, and the server did not answer.",
     u"Not taught by the deck — found in the dictionary:",
     u"Recently opened",
     u"cards",

@@ -78,11 +78,12 @@ bool hasRussianLetter(const QString& text) {
     return false;
 }
 
-QCoro::Task<LexiconResult> serverSource(Api& api, QString course, QString q, int limitMs) {
+// None when the service could not be asked or did not answer in time.
+QCoro::Task<std::optional<LexiconResult>> serverSource(Api& api, QString course, QString q, int limitMs) {
     try {
         co_return co_await withTimeLimit(api.searchLexiconFull(q, course), milliseconds(limitMs));
     } catch (...) {
-        co_return LexiconResult{};
+        co_return std::nullopt;
     }
 }
 
@@ -572,10 +573,14 @@ QCoro::Task<> DictionaryController::suggest(QString q) {
     std::optional<LexForm> form;
     QList<LexHit> hits = co_await packSource(course, q);
     bool offline = !hits.isEmpty();
+    bool unanswered = false; // the service was to be asked and could not be
     if (hits.isEmpty()) {
-        LexiconResult answer = co_await serverSource(services.api(), course, q, serverLimit);
-        hits = answer.hits;
-        form = answer.form;
+        const std::optional<LexiconResult> answer = co_await serverSource(services.api(), course, q, serverLimit);
+        unanswered = !answer;
+        if (answer) {
+            hits = answer->hits;
+            form = answer->form;
+        }
     }
     if (hits.isEmpty() && !hasCyrillic(q) && self) {
         const QString other = course == u"pt" ? u"en"_s : u"pt"_s;
@@ -583,9 +588,12 @@ QCoro::Task<> DictionaryController::suggest(QString q) {
         const bool offline2 = !hits2.isEmpty();
         std::optional<LexForm> form2;
         if (hits2.isEmpty()) {
-            LexiconResult answer = co_await serverSource(services.api(), other, q, serverLimit);
-            hits2 = answer.hits;
-            form2 = answer.form;
+            const std::optional<LexiconResult> answer = co_await serverSource(services.api(), other, q, serverLimit);
+            unanswered = unanswered || !answer;
+            if (answer) {
+                hits2 = answer->hits;
+                form2 = answer->form;
+            }
         }
         if (!hits2.isEmpty()) {
             course = other;
@@ -609,6 +617,7 @@ QCoro::Task<> DictionaryController::suggest(QString q) {
     s.hitsQuery = q;
     s.pendingQuery.reset();
     s.hitsOffline = offline;
+    s.serverUnanswered = unanswered && hits.isEmpty();
     self->redraw();
     if (lang != u"pt") co_await self->translateQuery(q, lang);
 }

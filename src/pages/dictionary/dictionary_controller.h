@@ -44,6 +44,8 @@ class DictionaryController : public QObject {
         QString hitsQuery;                  // the query `hits` belong to
         std::optional<QString> pendingQuery; // suggestions on their way
         bool hitsOffline = false;
+        // Nothing found, but the service could not be asked: "not in the dictionary" would be untrue.
+        bool serverUnanswered = false;
         std::optional<LexForm> formNote;
         std::optional<QString> mtText;
         QString mtQuery;

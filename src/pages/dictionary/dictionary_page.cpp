@@ -717,7 +717,9 @@ void DictionaryPage::renderEmpty() {
     }
     const bool noHits = suggesting && sugg == Sugg::noHits;
     m_notFound->parentWidget()->setVisible(noHits);
-    m_notFound->setText(t(u"Not in the deck or the dictionary."_s));
+    m_notFound->setText(s.serverUnanswered
+                            ? t(u"Not in the deck or the offline dictionary, and the server did not answer."_s)
+                            : t(u"Not in the deck or the dictionary."_s));
     const auto offer = noHits ? m_controller->packOffer() : std::nullopt;
     m_offer->setVisible(offer.has_value());
     if (offer) m_offer->setText(offer->button);
