@@ -13,6 +13,7 @@
 #include "pages/phrasebook/phrasebook_page.h"
 #include "pages/sentences/sentences_page.h"
 #include "pages/translate/translate_page.h"
+#include "pages/verbs/verb_detail_page.h"
 #include "ui/entry_sheet.h"
 #include "ui/level_sheet.h"
 #include "data/l10n.h"
@@ -123,6 +124,12 @@ QCoro::Task<bool> LingroveApp::openRoute(QString route) {
     QWidget* page = (*found)();
     const bool changed = co_await openRouteFrame(this, page);
     co_return changed;
+}
+
+QCoro::Task<> LingroveApp::openVerbDetail(Conjugation conjugation) {
+    auto* page = new VerbDetailPage(m_services, std::move(conjugation));
+    page->start();
+    co_await openRouteFrame(this, page);
 }
 
 void LingroveApp::showEntrySheet(const DeckCard& card) {

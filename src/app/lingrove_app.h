@@ -51,6 +51,7 @@ class LingroveApp : public QWidget, public PageHost {
     QCoro::Task<bool> openRoute(QString route) override;
     [[nodiscard]] bool hasRoute(const QString& route) const override { return m_routes.contains(route); }
     void showEntrySheet(const DeckCard& card) override;
+    QCoro::Task<> openVerbDetail(Conjugation conjugation) override;
 
   private:
     void onTheme();

@@ -3,6 +3,7 @@
 // the card article sheet. The window implements it; page tests give a recording fake.
 
 #include "core/wire/deck_card.h"
+#include "core/wire/reading.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -31,6 +32,8 @@ class PageHost {
     [[nodiscard]] virtual bool hasRoute(const QString& route) const = 0;
     // Opens the card's article in a sheet.
     virtual void showEntrySheet(const DeckCard& card) = 0;
+    // Opens one verb's page over the shell; completes when it is closed.
+    virtual QCoro::Task<> openVerbDetail(Conjugation conjugation) = 0;
 };
 
 } // namespace lg

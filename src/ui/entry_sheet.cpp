@@ -7,6 +7,7 @@
 #include "ui/buttons.h"
 #include "ui/conj_table.h"
 #include "ui/entry_controller.h"
+#include "ui/flow_layout.h"
 #include "ui/icons.h"
 #include "ui/layout_helpers.h"
 #include "ui/look.h"
@@ -42,63 +43,6 @@ constexpr IconGlyph kStar{0xe838, 0xe83a}; // star / star_border
 constexpr IconGlyph kCopy{0xe14d};         // content_copy
 constexpr IconGlyph kShare{0xe80d};        // share
 constexpr int kPictureHeight = 180;
-
-// Lays its items out left to right and wraps them onto further lines.
-class FlowLayout : public QLayout {
-  public:
-    explicit FlowLayout(QWidget* parent, int spacing = 6) : QLayout(parent), m_spacing(spacing) {
-        setContentsMargins(0, 0, 0, 0);
-    }
-    ~FlowLayout() override {
-        while (QLayoutItem* item = takeAt(0))
-            delete item;
-    }
-    void addItem(QLayoutItem* item) override { m_items.append(item); }
-    [[nodiscard]] int count() const override { return int(m_items.size()); }
-    [[nodiscard]] QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem* takeAt(int index) override {
-        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-    }
-    [[nodiscard]] Qt::Orientations expandingDirections() const override { return {}; }
-    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
-    [[nodiscard]] int heightForWidth(int width) const override {
-        return arrange(QRect(0, 0, width, 0), false);
-    }
-    [[nodiscard]] QSize sizeHint() const override { return minimumSize(); }
-    [[nodiscard]] QSize minimumSize() const override {
-        QSize size;
-        for (const QLayoutItem* item : m_items)
-            size = size.expandedTo(item->minimumSize());
-        return size;
-    }
-    void setGeometry(const QRect& rect) override {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-
-  private:
-    int arrange(const QRect& rect, bool apply) const {
-        int x = rect.x();
-        int y = rect.y();
-        int lineHeight = 0;
-        for (QLayoutItem* item : m_items) {
-            if (item->isEmpty()) continue; // a hidden chip takes no room
-            const QSize hint = item->sizeHint();
-            if (x > rect.x() && x + hint.width() > rect.right() + 1) {
-                x = rect.x();
-                y += lineHeight + m_spacing;
-                lineHeight = 0;
-            }
-            if (apply) item->setGeometry(QRect(QPoint(x, y), hint));
-            x += hint.width() + m_spacing;
-            lineHeight = std::max(lineHeight, hint.height());
-        }
-        return y + lineHeight - rect.y();
-    }
-
-    QList<QLayoutItem*> m_items;
-    int m_spacing;
-};
 
 // A label chip of the card or the article: part of speech, unit, tags, synonyms.
 PillChip* tagChip(const QString& text, bool highlighted) {

@@ -1,6 +1,7 @@
 #pragma once
 // The window around a page, for page tests: records the routes opened and the cards whose article
-// was asked for; a route completes at once, reporting no change.
+// was asked for and the verbs opened; a route or a verb page completes at once, reporting no
+// change.
 
 #include "pages/page_host.h"
 
@@ -16,9 +17,14 @@ class FakePageHost final : public PageHost {
     }
     [[nodiscard]] bool hasRoute(const QString& route) const override { return registered.contains(route); }
     void showEntrySheet(const DeckCard& card) override { entries.append(card.id); }
+    QCoro::Task<> openVerbDetail(Conjugation conjugation) override {
+        verbs.append(conjugation.verb);
+        co_return;
+    }
 
     QStringList routes;
     QStringList entries;    // card ids
+    QStringList verbs;      // the verbs whose page was opened
     QStringList registered; // the routes hasRoute() knows
 };
 

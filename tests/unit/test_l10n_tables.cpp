@@ -285,6 +285,7 @@ const char16_t* const kKeys[] = {
     u"finished, at a point: ontem, no ano passado",
     u"finished, at a point: ontem",
     u"ongoing or habitual back then",
+    u"ongoing or habitual back then: antigamente",
     u"repetition reaching now: ultimamente tenho falado",
     u"earlier than another past moment",
     u"after que, talvez, espero que…",

@@ -170,6 +170,8 @@ constexpr Row kRows[] = {
      u"завершилось в определённый момент: ontem"},
     {u"ongoing or habitual back then", u"em curso ou habitual naquela altura",
      u"длилось или повторялось тогда"},
+    {u"ongoing or habitual back then: antigamente", u"em curso ou habitual naquela altura: antigamente",
+     u"длилось или повторялось тогда: antigamente"},
     {u"repetition reaching now: ultimamente tenho falado",
      u"repetição que chega até agora: ultimamente tenho falado",
      u"повторение вплоть до настоящего: ultimamente tenho falado"},
