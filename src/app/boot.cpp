@@ -9,6 +9,7 @@
 #include "data/detach.h"
 #include "data/notifiers.h"
 #include "pages/dictionary/dictionary_page.h"
+#include "pages/verbs/verb_detail_page.h"
 #include "services/app_services.h"
 #include "services/links/single_instance.h"
 #include "ui/theme.h"
@@ -24,6 +25,42 @@ namespace {
 
 // A screenshot waits for the first synchronisation, but never longer than this.
 constexpr int kScreenshotSettleLimitMs = 10000;
+
+// Waits for the signal, but never longer than the limit.
+template <typename Sender, typename Signal> void waitFor(const Sender* sender, Signal signal, int limitMs) {
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.start(limitMs);
+    QEventLoop wait;
+    QObject::connect(sender, signal, &wait, &QEventLoop::quit);
+    QObject::connect(&limit, &QTimer::timeout, &wait, &QEventLoop::quit);
+    wait.exec();
+}
+
+// "pôr" or "pôr:Past": the verb's page over the shell with its dictionary card, and with a group,
+// that group's tenses scrolled into view.
+QCoro::Task<> showVerb(AppServices& services, LingroveApp& window, QString what) {
+    const QStringList parts = what.split(u':');
+    std::optional<Conjugation> conjugation;
+    try {
+        conjugation = co_await services.api().fetchConjugation(parts.value(0));
+    } catch (const std::exception& error) {
+        QTextStream(stderr) << "lingrove: no conjugation of " << parts.value(0) << ": " << error.what() << '\n';
+    }
+    if (!conjugation) co_return;
+    detach(window.openVerbDetail(*conjugation), "verb page");
+    auto* page = window.findChild<VerbDetailPage*>();
+    if (!page) co_return;
+    if (!page->controller().lookupAnswered())
+        waitFor(&page->controller(), &VerbDetailController::changed, kScreenshotSettleLimitMs);
+    if (parts.size() > 1) {
+        page->controller().selectGroup(parts[1]);
+        QTimer::singleShot(100, page, [page] { page->jumpTo(VerbDetailController::kVerbForms); });
+        QEventLoop settle;
+        QTimer::singleShot(600, &settle, &QEventLoop::quit);
+        settle.exec();
+    }
+}
 
 // The rest of the start-up sequence, once the event loop runs: the start-up tasks, then the window,
 // its boot and the links.
@@ -48,15 +85,8 @@ QCoro::Task<> startForScreenshot(AppServices& services, LingroveApp& window, App
         detach(window.openRoute(route), "route");
     // A shared text goes to the Translate page as it does in a normal run.
     window.shell()->_hookLinks(options.link, nullptr);
-    if (window.synchroniser()->syncing()) {
-        QTimer limit;
-        limit.setSingleShot(true);
-        limit.start(kScreenshotSettleLimitMs);
-        QEventLoop wait;
-        QObject::connect(window.synchroniser(), &Synchroniser::synced, &wait, &QEventLoop::quit);
-        QObject::connect(&limit, &QTimer::timeout, &wait, &QEventLoop::quit);
-        wait.exec();
-    }
+    if (window.synchroniser()->syncing()) waitFor(window.synchroniser(), &Synchroniser::synced, kScreenshotSettleLimitMs);
+    if (route.startsWith(QLatin1String("verb:"))) co_await showVerb(services, window, route.mid(5));
     if (!options.query.isEmpty()) {
         // The query typed, and its suggestions (which the page asks for a moment after typing) awaited.
         DictionaryController& dictionary = window.dictionaryPage()->controller();

@@ -6,6 +6,7 @@
 #include "core/l10n/l10n.h"
 #include "data/notifiers.h"
 #include "data/store/settings_store.h"
+#include "pages/verbs/verb_detail_page.h"
 #include "support/app_fixture.h"
 #include "support/temp_store.h"
 #include "ui/bottom_sheet.h"
@@ -43,6 +44,11 @@ struct ShellFixture {
     lg::test::AppFixture app;
     Shell shell{*app.services};
 };
+
+QCoro::Task<> markWhenDone(QCoro::Task<> task, bool* done) {
+    co_await task;
+    *done = true;
+}
 
 PageTitle* titleOf(Shell& shell, int index) {
     return shell.page(index)->findChild<PageTitle*>(QStringLiteral("pageTitle"));
@@ -434,6 +440,27 @@ class ShellTest : public QObject {
             QCOMPARE(spy.count(), 0);
             QVERIFY(sheet->isVisible());
         }
+    }
+
+    // A verb's page covers the shell until Back, and the opener learns when it closed.
+    void verbPageOpensOverTheShellUntilBack() {
+        lg::test::AppFixture base;
+        LingroveApp window(*base.services);
+        window.resize(900, 700);
+        window.show();
+        Conjugation conjugation;
+        conjugation.verb = QStringLiteral("pôr");
+        conjugation.tenses = {{QStringLiteral("presente"), {QStringLiteral("ponho")}}};
+        bool closed = false;
+        QCoro::Task<> watch = markWhenDone(window.openVerbDetail(conjugation), &closed);
+        auto* page = window.findChild<VerbDetailPage*>();
+        QVERIFY(page);
+        QVERIFY(page->isVisible());
+        QCOMPARE(page->geometry().height(), window.height());
+        QVERIFY(!closed);
+        QTest::mouseClick(page->findChild<QAbstractButton*>(QStringLiteral("routeBack")), Qt::LeftButton);
+        QTRY_VERIFY(closed);
+        QTRY_COMPARE(window.findChild<VerbDetailPage*>(), nullptr);
     }
 
     void snackbarReplacesTheMessageOnScreen() {

@@ -36,6 +36,8 @@ class VerbDetailPage : public QWidget {
     // Where the scroll goes for a jump chip: the section's top, or as far as the page scrolls;
     // none while the section is not shown.
     [[nodiscard]] std::optional<int> scrollTarget(int section) const;
+    // What a jump chip does: marks it and scrolls to its section.
+    void jumpTo(int section);
 
   private:
     struct TextRow {
@@ -75,7 +77,6 @@ class VerbDetailPage : public QWidget {
     // The chosen jump chip and group chip checked, the others not.
     void markChips();
     void fillForms(const QString& key, const QStringList& forms);
-    void jumpTo(int section);
 
     VerbDetailController* m_controller;
     ElidedLabel* m_title = nullptr;
