@@ -1,5 +1,7 @@
 #include "verb_commands.h"
 
+#include "data/offline/offline_dict.h"
+#include "data/store/storage.h"
 #include "lang/verbs/verb_catalogue.h"
 #include "offline_commands.h"
 
@@ -53,10 +55,14 @@ int conjugate(const QStringList& args) {
     }
     if (word.isNull() == form.isNull()) return usage(u"give either VERB or --form FORM"_s);
     if (!packs.isEmpty() && !QFileInfo(packs).isDir()) return usage(u"no such directory: "_s + packs);
+    // Glosses and ranks come from the installed Portuguese pack when no directory is named.
+    if (packs.isEmpty()) packs = OfflineDictConfig::packDirIn(Storage::defaultResolver())();
 
     verbs::VerbCatalogue catalogue;
     QString error;
-    if (!catalogue.load(verbs::VerbCatalogue::standardSources(content, packs), &error)) {
+    verbs::VerbCatalogue::Sources sources = verbs::VerbCatalogue::standardSources(content, packs);
+    if (!QFileInfo::exists(sources.lexiconPack)) sources.lexiconPack.clear(); // verbs without glosses
+    if (!catalogue.load(sources, &error)) {
         write(stderr, u"lingrove-cli: the conjugation engine cannot start: "_s + error + u'\n');
         return kExitUnreadable;
     }

@@ -25,7 +25,10 @@ VerbCatalogue::Sources VerbCatalogue::standardSources(const QString& contentDir,
     s.engine.ptDic = hunspell + QStringLiteral("pt_PT.dic");
     s.engine.brAff = hunspell + QStringLiteral("pt_BR.aff");
     s.engine.brDic = hunspell + QStringLiteral("pt_BR.dic");
-    if (!contentDir.isEmpty()) s.engine.authoredDir = contentDir + QStringLiteral("/verbs");
+    if (!contentDir.isEmpty()) {
+        s.engine.authoredDir = contentDir + QStringLiteral("/verbs");
+        s.glosses = s.engine.authoredDir + QStringLiteral("/glosses.tsv");
+    }
     if (!packsDir.isEmpty()) s.lexiconPack = packsDir + QStringLiteral("/pt.json.gz");
     return s;
 }
@@ -48,6 +51,18 @@ bool VerbCatalogue::load(const Sources& sources, QString* error) {
             if (!engine.isVerb(term) || glosses.contains(term)) continue;
             glosses.insert(term, shortGloss(row.value(QStringLiteral("e")).toString()));
             if (const int r = row.value(QStringLiteral("r")).toInt(); r > 0) ranks.insert(term, r);
+        }
+    }
+    // Authored glosses where the lexicon's lead with another part of speech.
+    if (!sources.glosses.isEmpty()) {
+        QFile file(sources.glosses);
+        if (!file.open(QIODevice::ReadOnly)) {
+            if (error) *error = QStringLiteral("cannot read %1").arg(sources.glosses);
+        } else {
+            for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+                const QStringList f = line.trimmed().split(u'\t');
+                if (f.size() == 2 && !f[0].startsWith(u'#') && engine.isVerb(f[0])) glosses.insert(f[0], f[1]);
+            }
         }
     }
     adopt(std::move(engine), glosses, ranks);

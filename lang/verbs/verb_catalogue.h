@@ -16,6 +16,7 @@ class VerbCatalogue {
     struct Sources {
         Conjugator::Sources engine;
         QString lexiconPack; // pt.json.gz: verbs' glosses and ranks (optional)
+        QString glosses;     // authored glosses that replace the lexicon's (optional)
     };
     // The files Debian installs and the authored table under `contentDir`.
     [[nodiscard]] static Sources standardSources(const QString& contentDir, const QString& packsDir);
