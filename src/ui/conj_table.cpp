@@ -155,7 +155,8 @@ void ConjTable::setTense(const QString& key, const QStringList& forms) {
         m_rows.append(qMakePair(person, form));
     }
     for (int i = 0; i < m_rows.size(); ++i) {
-        const bool used = i < forms.size();
+        // A person without a form (the imperative's "eu") gets no row rather than a name alone.
+        const bool used = i < forms.size() && !forms[i].trimmed().isEmpty();
         m_rows[i].first->setVisible(used);
         m_rows[i].second->setVisible(used);
         if (used) m_rows[i].second->setText(forms[i]);

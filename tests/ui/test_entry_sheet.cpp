@@ -267,7 +267,7 @@ class EntrySheetTest : public QObject {
     void verbConjugationByGroup() {
         QJsonObject conj;
         conj.insert(u"presente"_s, QJsonArray{u"lembro"_s, u"lembras"_s, u"lembra"_s});
-        conj.insert(u"imperativo"_s, QJsonArray{u"lembra"_s});
+        conj.insert(u"imperativo"_s, QJsonArray{QString(), u"lembra"_s});
         conj.insert(u"pps"_s, QJsonArray{u"lembrei"_s});
         conj.insert(u"imperfeito"_s, QJsonArray{});
         conj.insert(u"mais_que_perfeito"_s, QJsonArray{u"tinha lembrado"_s});
@@ -282,6 +282,13 @@ class EntrySheetTest : public QObject {
         QCOMPARE(requestPaths("/api/conjugate"), QStringList{u"/api/conjugate?v=lembrar"_s});
         QCOMPARE(controller->tenseGroup(), u"Present"_s);
         QTRY_COMPARE(tableKeys(), (QStringList{u"presente"_s, u"imperativo"_s}));
+        // The imperative has no "eu": its table starts at "tu".
+        QStringList imperative;
+        for (auto* table : window->findChildren<ConjTable*>())
+            if (table->isVisible() && table->key() == u"imperativo")
+                for (auto* text : table->findChildren<QLabel*>())
+                    if (text->isVisible() && text->objectName() != u"conjTitle") imperative.append(text->text());
+        QCOMPARE(imperative, (QStringList{u"tu"_s, u"lembra"_s}));
         auto* forms = visibleChild<QLabel>(u"verbalForms"_s);
         QVERIFY(forms);
         QCOMPARE(forms->text(), u"particípio lembrado · gerúndio lembrando"_s);
