@@ -204,15 +204,15 @@ QWidget* VerbDetailPage::buildExamples() {
             return made;
         });
     };
-    auto* collocations = new QWidget;
-    auto* collocationRows = columnOf(collocations, 8);
+    m_collocationBox = new QWidget;
+    auto* collocationRows = columnOf(m_collocationBox, 8);
     m_collocations.emplace(twoLines(collocationRows, u"verbCollocation"_s, Tone::muted, 13));
-    lines->addWidget(collocations);
-    auto* corpus = new QWidget;
-    auto* corpusRows = columnOf(corpus, 8);
+    lines->addWidget(m_collocationBox);
+    m_corpusBox = new QWidget;
+    auto* corpusRows = columnOf(m_corpusBox, 8);
     corpusRows->setContentsMargins(0, 4, 0, 0);
     m_corpus.emplace(twoLines(corpusRows, u"verbCorpusLine"_s, Tone::faint, 11));
-    lines->addWidget(corpus);
+    lines->addWidget(m_corpusBox);
 
     m_examplesState = new ToneLabel({}, 14, Tone::muted);
     m_examplesState->setObjectName(u"verbExamplesState"_s);
@@ -412,6 +412,8 @@ void VerbDetailPage::renderExamples() {
         row.sub->setVisible(!entry.collocations[i].trans.isEmpty());
     }
     m_collocations->show(int(entry.collocations.size()));
+    // An empty list takes no room, not even the gap after it.
+    m_collocationBox->setVisible(!entry.collocations.isEmpty());
     for (int i = 0; i < entry.corpus.size(); ++i) {
         TextRow& row = (*m_corpus)[i];
         row.main->setText(entry.corpus[i].t);
@@ -420,6 +422,7 @@ void VerbDetailPage::renderExamples() {
         row.sub->setVisible(!tag.isEmpty());
     }
     m_corpus->show(int(entry.corpus.size()));
+    m_corpusBox->setVisible(!entry.corpus.isEmpty());
 
     switch (m_controller->examples()) {
     case VerbDetailController::Examples::loading:

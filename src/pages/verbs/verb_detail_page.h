@@ -98,7 +98,9 @@ class VerbDetailPage : public QWidget {
     QWidget* m_example = nullptr;
     ToneLabel* m_exampleText = nullptr;
     ToneLabel* m_exampleTrans = nullptr;
+    QWidget* m_collocationBox = nullptr;
     std::optional<RowPool<TextRow>> m_collocations;
+    QWidget* m_corpusBox = nullptr;
     std::optional<RowPool<TextRow>> m_corpus;
     ToneLabel* m_examplesState = nullptr;
 
