@@ -37,6 +37,7 @@ class NoHost final : public PageHost {
     QCoro::Task<bool> openRoute(QString) override { co_return false; }
     [[nodiscard]] bool hasRoute(const QString&) const override { return false; }
     void showEntrySheet(const DeckCard&) override {}
+    QCoro::Task<> openVerbDetail(Conjugation) override { co_return; }
 };
 
 QList<DeckCard> realDeck(const QString& content) {

@@ -109,7 +109,7 @@ QWidget* VerbDetailPage::buildTopBar() {
     lines->addLayout(row);
 
     auto* chips = new QHBoxLayout;
-    // Under the title, not under the back arrow.
+    // In line with the text of the page below.
     chips->setContentsMargins(kPageMargin - 8, 0, 0, 0);
     chips->setSpacing(8);
     for (int i = 0; i < 3; ++i) {
