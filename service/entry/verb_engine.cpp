@@ -2,6 +2,8 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 namespace lg::service {
 
 Q_LOGGING_CATEGORY(lgVerbs, "lingrove.service.verbs")
@@ -13,7 +15,11 @@ const verbs::VerbCatalogue* VerbEngine::catalogue() {
         const bool loaded = catalogue->load(verbs::VerbCatalogue::standardSources(m_contentDir, m_packsDir), &problem);
         if (!problem.isEmpty()) qCWarning(lgVerbs) << "conjugation:" << problem;
         if (loaded) {
-            qCInfo(lgVerbs) << "conjugation engine:" << catalogue->engine().verbs().size() << "verbs";
+            const QStringList& all = catalogue->engine().verbs();
+            const auto brazilian = std::count_if(all.begin(), all.end(), [&](const QString& v) {
+                return catalogue->engine().source(v) == u"pt_BR";
+            });
+            qCInfo(lgVerbs) << "conjugation engine:" << all.size() << "verbs," << brazilian << "of them from pt_BR";
             m_catalogue = std::move(catalogue);
         }
     });
