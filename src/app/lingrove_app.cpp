@@ -13,6 +13,7 @@
 #include "pages/phrasebook/phrasebook_page.h"
 #include "pages/sentences/sentences_page.h"
 #include "pages/translate/translate_page.h"
+#include "pages/verbs/verbs_page.h"
 #include "ui/entry_sheet.h"
 #include "ui/level_sheet.h"
 #include "data/l10n.h"
@@ -68,6 +69,13 @@ LingroveApp::LingroveApp(AppServices& services, QWidget* parent)
     m_dictionary = new DictionaryPage(services, *this);
     connect(m_dictionary, &DictionaryPage::menuRequested, this, &LingroveApp::openDrawer);
     m_shell->setPage(kDictionaryPage, m_dictionary);
+    // The conjugation has no page of its own yet: say so rather than nothing.
+    m_verbs = new VerbsPage(services, [this](Conjugation) -> QCoro::Task<> {
+        Snackbar::show(this, m_services.l10n().t(QStringLiteral("Coming soon")));
+        co_return;
+    });
+    connect(m_verbs, &VerbsPage::menuRequested, this, &LingroveApp::openDrawer);
+    m_shell->setPage(kVerbsPage, m_verbs);
 
     registerRoute(QString::fromLatin1(routes::kMyWords), [this] { return new MyWordsPage(m_services, *this); });
     registerRoute(QString::fromLatin1(routes::kNewCard), [this] { return new NewCardPage(m_services, *this); });
