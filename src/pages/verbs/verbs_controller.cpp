@@ -181,15 +181,20 @@ QCoro::Task<> VerbsController::loadList() {
         verbs = co_await m_services.api().listVerbs();
     } catch (...) {
     }
-    if (!self) co_return;
+    if (!self || m_list != ListState::loading) co_return;
     // Without a list the page stays empty; the next opening asks again.
     if (!verbs) {
         m_list = ListState::failed;
+        redraw();
         emit listSettledChanged();
         co_return;
     }
+    setVerbs(*verbs);
+}
+
+void VerbsController::setVerbs(const QList<VerbRef>& verbs) {
     m_list = ListState::loaded;
-    m_state.verbs = *verbs;
+    m_state.verbs = verbs;
     m_index = VerbIndex::build(m_state.verbs);
     redraw();
     emit listSettledChanged();

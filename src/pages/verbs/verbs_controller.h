@@ -86,6 +86,8 @@ class VerbsController : public QObject {
     // The page is on screen: the verb list is asked for unless it is here or on its way.
     void opened();
     QCoro::Task<> loadList();
+    // The verb list as it arrived: kept, and its infinitives and meanings folded once.
+    void setVerbs(const QList<VerbRef>& verbs);
     void onTyped(const QString& text);
     QCoro::Task<> lookUpForm(QString q);
     // Enter in the field or a row: the verb's conjugation, or a message that there is none.
