@@ -171,10 +171,18 @@ class VerbsPageTest : public QObject {
         QCOMPARE(conjugations, 3);
     }
 
-    void aClickOpensTheRowsVerb() {
+    void aClickOpensTheRowsVerbAndTheSpeakerSpeaksIt() {
         Fixture f;
         QApplication::processEvents();
         const QRect rect = f.list()->visualRect(f.page->model().index(1));
+        // The speaker sits at the right of the row (the gap under it belongs to the row).
+        const QPoint speaker = rect.topRight() + QPoint(-25, (rect.height() - 8) / 2);
+        QTest::mouseClick(f.list()->viewport(), Qt::LeftButton, {}, speaker);
+        QTRY_VERIFY(f.server.requests().last().path == "/api/tts");
+        const QJsonObject body = QJsonDocument::fromJson(f.server.requests().last().body).object();
+        QCOMPARE(body.value(u"text"_s).toString(), u"pôr"_s);
+        QCOMPARE(body.value(u"course"_s).toString(), u"pt"_s);
+        QVERIFY(f.opened.isEmpty());
         QTest::mouseClick(f.list()->viewport(), Qt::LeftButton, {}, rect.topLeft() + QPoint(30, 15));
         QTRY_COMPARE(f.opened, QStringList{u"pôr"_s});
     }
