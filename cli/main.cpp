@@ -2,6 +2,7 @@
 
 #include "offline_commands.h"
 #include "queue_commands.h"
+#include "verb_commands.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -16,7 +17,9 @@ constexpr char kUsage[] = "usage: lingrove-cli lookup WORD [--course pt|en] [--j
                           "       lingrove-cli examples WORD [--pair pt-en|pt-ru] [--json] [--packs DIR]\n"
                           "       lingrove-cli pair [--service URL] [--code CODE] [--replace] [--data-dir DIR]\n"
                           "       lingrove-cli answer CARD GRADE [--exercise KIND] [--service URL] [--data-dir DIR]\n"
-                          "       lingrove-cli sync [--service URL] [--data-dir DIR]\n";
+                          "       lingrove-cli sync [--service URL] [--data-dir DIR]\n"
+                          "       lingrove-cli conjugate VERB [--json] [--packs DIR]\n"
+                          "       lingrove-cli conjugate --form FORM [--json] [--packs DIR]\n";
 
 } // namespace
 
@@ -30,6 +33,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("pair"), lg::cli::pair},
         {QStringLiteral("answer"), lg::cli::answer},
         {QStringLiteral("sync"), lg::cli::sync},
+        {QStringLiteral("conjugate"), lg::cli::conjugate},
     };
     const QStringList args = app.arguments().mid(1);
     if (!args.isEmpty() && (args.first() == u"--help" || args.first() == u"-h")) {

@@ -1,4 +1,5 @@
 // The dictionary endpoints of the real service, measured over loopback HTTP:
+//   0. GET /api/conjugate ?v=, ?form= and ?list (the verb pages' calls);
 //   1. p50 and p95 of GET /api/search and GET /api/lookup over a set of queries as people type
 //      them (headwords, beginnings of words, verb forms, plurals, feminines, words without their
 //      accents, misspellings, English words), after one warm-up pass;
@@ -40,6 +41,13 @@ const QStringList kPtQueries{
     "tinham",   "fizeste",   "gatos",    "cidades",  "papéis",  "canções",   "bonita",   "portuguesa", "professora",
     "bonitas",  "acucar",    "cafe",     "historia", "voce",    "optimo",    "falavamos", "cat",    "house",
     "sugar",    "xyzzyq",    "nós",      "LIVRO"};
+// Verbs as the verb list opens them, and forms typed instead of an infinitive.
+const QStringList kVerbs{"ser", "ter", "estar", "ir", "fazer", "poder", "dizer", "dar", "ver", "saber", "querer",
+                         "ficar", "vir", "falar", "gostar", "pôr", "compor", "construir", "passear", "odiar",
+                         "abrandar", "lembrar-se", "por", "conseguir", "desfazer"};
+const QStringList kVerbForms{"falo", "fui", "vimos", "for", "falámos", "cheguei", "puseram", "fizéssemos", "dêmos",
+                             "tinham", "constróis", "saímos", "pondo", "aberto", "lembro-me", "xyzzy", "vou",
+                             "houvesse", "trouxe", "soubermos"};
 const QStringList kEnQueries{"house", "cats", "went", "children", "deadline", "beautiful", "hous", "run"};
 
 struct Reply {
@@ -187,6 +195,31 @@ int main(int argc, char** argv) {
     allSearch.insert(allSearch.end(), searchEn.begin(), searchEn.end());
     report("GET /api/search (both)", allSearch);
     report("GET /api/lookup", lookup);
+
+    // Conjugation: the first call reads the dictionaries, so one of each kind warms it up.
+    client.get("/api/conjugate", QUrlQuery("list"));
+    std::vector<double> verbTimes, formTimes, listTimes;
+    int conjFailures = 0;
+    for (int run = 0; run < runs; ++run) {
+        for (const QString& v : kVerbs) {
+            const Reply r = client.get("/api/conjugate", QUrlQuery{{"v", v}});
+            conjFailures += r.status != 200;
+            verbTimes.push_back(r.ms);
+        }
+        for (const QString& f : kVerbForms) {
+            const Reply r = client.get("/api/conjugate", QUrlQuery{{"form", f}});
+            conjFailures += r.status != 200;
+            formTimes.push_back(r.ms);
+        }
+        const Reply list = client.get("/api/conjugate", QUrlQuery("list"));
+        conjFailures += list.status != 200 || list.json.value("verbs").toArray().size() < 10000;
+        listTimes.push_back(list.ms);
+    }
+    std::printf("conjugation: %d verbs, %d forms x %d runs; %d failed answers\n", int(kVerbs.size()),
+                int(kVerbForms.size()), runs, conjFailures);
+    report("GET /api/conjugate?v=", verbTimes);
+    report("GET /api/conjugate?form=", formTimes);
+    report("GET /api/conjugate?list", listTimes);
 
     QString error;
     const QList<FormCase> cases = readForms(args.value("forms"), &error);

@@ -47,11 +47,17 @@ class HunspellForms {
     // The same for a stem and flags given directly.
     [[nodiscard]] QStringList expand(const QString& word, const QStringList& flags) const;
 
-  private:
+    // One position of an affix rule's condition ("[^cgç]ar" has three).
     struct Condition {
         QString chars; // the characters of one position; empty means any character
         bool negated = false;
     };
+    [[nodiscard]] static QList<Condition> parseCondition(const QString& text);
+    // Whether the condition holds at the start (prefixes) or the end (suffixes) of the word.
+    [[nodiscard]] static bool conditionHolds(const QList<Condition>& condition, const QString& word,
+                                             bool atStart);
+
+  private:
     struct Rule {
         QString strip;
         QString add;
@@ -76,9 +82,6 @@ class HunspellForms {
     // given, must be a flag of the same stem and the suffix must allow the combination.
     [[nodiscard]] bool acceptsSuffixed(const QString& word, const QString& prefixFlag) const;
     void indexRules();
-    [[nodiscard]] static QList<Condition> parseCondition(const QString& text);
-    [[nodiscard]] static bool conditionHolds(const QList<Condition>& condition, const QString& word,
-                                             bool atStart);
     void parseAff(const QString& text);
 
     enum class FlagType { Char, Long, Number };

@@ -3,6 +3,7 @@
 #include "core/wire/deck_card.h"
 #include "entry/lex_id.h"
 #include "entry/lexicon_articles.h"
+#include "entry/verb_engine.h"
 #include "entry/word_forms.h"
 #include "routes.h"
 #include "routes/request_params.h"
@@ -30,15 +31,15 @@ bool allowedInWord(QChar c) {
     return c.category() != QChar::Other_Control && c.category() != QChar::Other_Format && c != u'/' && c != u'\\';
 }
 
-// The "q" of a search or look-up: a word or short phrase, not blank, not a path.
-Checked<QString> queryWord(const HttpRequest& request) {
+// The "q" of a search or look-up (or another parameter): a word or short phrase, not blank, not a path.
+Checked<QString> queryWord(const HttpRequest& request, const QString& name = QStringLiteral("q")) {
     using Result = Checked<QString>;
-    const QString q = request.queryValue(QStringLiteral("q")).normalized(QString::NormalizationForm_C).trimmed();
-    if (q.isEmpty()) return Result::fail(QStringLiteral("\"q\" must not be blank"));
+    const QString q = request.queryValue(name).normalized(QString::NormalizationForm_C).trimmed();
+    if (q.isEmpty()) return Result::fail(QStringLiteral("\"%1\" must not be blank").arg(name));
     if (charCount(q) > kMaxWordChars)
-        return Result::fail(QStringLiteral("\"q\" must be at most %1 characters").arg(kMaxWordChars));
+        return Result::fail(QStringLiteral("\"%1\" must be at most %2 characters").arg(name).arg(kMaxWordChars));
     if (!std::all_of(q.begin(), q.end(), allowedInWord))
-        return Result::fail(QStringLiteral("\"q\" holds a character that is not allowed"));
+        return Result::fail(QStringLiteral("\"%1\" holds a character that is not allowed").arg(name));
     return {q, {}};
 }
 
@@ -157,6 +158,7 @@ struct Articles {
     std::shared_ptr<LexiconArticles> lexicon;
     ExampleIndex sentences;
     std::shared_ptr<WordForms> forms;
+    std::shared_ptr<VerbEngine> verbs;
 };
 
 // The article the lexicon and the sentence pairs give a word: from `course`'s pack when one is
@@ -262,7 +264,38 @@ HttpResponse lookup(Articles& articles, const HttpRequest& request) {
         for (const LexForm& form : articles.forms->formsOf(kCourses[i], *q.value))
             if ((card = cardOf(articles, form.word))) break;
     if (!card) return HttpResponse::json({});
+    // A verb's article carries its conjugation.
+    if (card->value(QStringLiteral("pos")).toString().startsWith(QLatin1String("verb"))) {
+        const verbs::VerbCatalogue* verbs = articles.verbs->catalogue();
+        const QString verb = verbs ? verbs->engine().resolve(card->value(QStringLiteral("term")).toString()) : QString();
+        if (const auto conj = verb.isEmpty() ? std::nullopt : verbs->conjJson(verb)) {
+            QJsonObject entry = card->value(QStringLiteral("entry")).toObject();
+            entry.insert(QStringLiteral("conj"), *conj);
+            card->insert(QStringLiteral("entry"), entry);
+        }
+    }
     return HttpResponse::json({{QStringLiteral("card"), *card}});
+}
+
+// Conjugations: "?list" every verb, "?form=" the verbs a form belongs to, "?v=" one verb's tables.
+HttpResponse conjugate(VerbEngine& engine, const HttpRequest& request) {
+    const bool list = request.hasQuery(QStringLiteral("list"));
+    const bool form = request.hasQuery(QStringLiteral("form"));
+    const bool verb = request.hasQuery(QStringLiteral("v"));
+    if (int(list) + int(form) + int(verb) != 1)
+        return HttpResponse::error(400, QStringLiteral("ask for one of \"list\", \"form\" or \"v\""));
+    Checked<QString> word = list ? Checked<QString>{QString(), {}}
+                                 : queryWord(request, form ? QStringLiteral("form") : QStringLiteral("v"));
+    if (!word.ok()) return HttpResponse::error(400, word.error);
+    const verbs::VerbCatalogue* verbs = engine.catalogue();
+    if (!verbs) return HttpResponse::error(503, QStringLiteral("the conjugation engine is not available"));
+    if (list) {
+        return HttpResponse::bytes(verbs->listJson(), QByteArrayLiteral("application/json"));
+    }
+    if (form) return HttpResponse::json(verbs->formJson(*word.value));
+    const std::optional<QJsonObject> table = verbs->verbJson(*word.value);
+    if (!table) return HttpResponse::error(404, QStringLiteral("not a verb we can conjugate"));
+    return HttpResponse::json(*table);
 }
 
 HttpResponse wiki(const HttpRequest& request) {
@@ -314,14 +347,19 @@ void registerEntryRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> 
     HttpServer& server = endpoints.server;
     ServiceContext& ctx = endpoints.ctx;
     auto forms = std::make_shared<WordForms>(lexicon);
-    auto articles = std::make_shared<Articles>(Articles{{}, lexicon, sentenceLines(ctx.config.contentDir), forms});
+    auto verbs = std::make_shared<VerbEngine>(ctx.config);
+    auto articles =
+        std::make_shared<Articles>(Articles{{}, lexicon, sentenceLines(ctx.config.contentDir), forms, verbs});
     articles->deck.load(ctx.db);
     // Searches and look-ups run beside the HTTP thread: the first one reads the analysers and
     // dictionaries (unless that was started with the service), which must not hold up the rest.
     auto threads = std::make_shared<QThreadPool>();
     threads->setMaxThreadCount(2);
     threads->setExpiryTimeout(-1);
-    if (ctx.config.warmEngines) threads->start([forms] { forms->load(); });
+    if (ctx.config.warmEngines) {
+        threads->start([forms] { forms->load(); });
+        threads->start([verbs] { (void)verbs->catalogue(); });
+    }
     const auto off = [threads](std::function<HttpResponse(const HttpRequest&)> work) {
         return [threads, work = std::move(work)](const HttpRequest& request, HttpServer::Respond respond) {
             threads->start([work, request, respond = std::move(respond)] {
@@ -340,6 +378,8 @@ void registerEntryRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> 
                       off([lexicon, forms](const HttpRequest& r) { return search(*lexicon, *forms, r); }));
     server.routeAsync("GET", QStringLiteral("/api/lookup"),
                       off([articles](const HttpRequest& r) { return lookup(*articles, r); }));
+    server.routeAsync("GET", QStringLiteral("/api/conjugate"),
+                      off([verbs](const HttpRequest& r) { return conjugate(*verbs, r); }));
 }
 
 } // namespace lg::service

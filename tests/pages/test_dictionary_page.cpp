@@ -151,6 +151,19 @@ class DictionaryPageTest : public QObject {
         QTest::mouseClick(f.child<PillChip>(u"unitAll"_s), Qt::LeftButton);
         QCOMPARE(f.listedTerms().size(), 4);
         QCOMPARE(marked(), QStringList{u"All"_s});
+        // Tab goes from the field through the chips, as drawn, to the list: the chips are made
+        // after the list but come before it.
+        {
+            QStringList order;
+            QWidget* w = f.child<QLineEdit>(u"dictionarySearch"_s);
+            for (int i = 0; i < 40 && w; ++i) {
+                w = w->nextInFocusChain();
+                if (auto* chip = qobject_cast<PillChip*>(w); chip && chip->isVisibleTo(f.page.get()))
+                    order.append(chip->text());
+                if (w == f.child(u"deckList"_s)) break;
+            }
+            QCOMPARE(order, (QStringList{u"All"_s, u"basics"_s, u"comida"_s, u"zeta"_s, u"#animal"_s}));
+        }
 
         // Favourites bring their chip; opened cards fill the strip, which typing hides.
         f.services->favorites().toggleFavorite(u"p1"_s);

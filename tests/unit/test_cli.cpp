@@ -151,6 +151,9 @@ class CliTest : public QObject {
         QTest::newRow("unknown option") << QStringList{"examples", "casa", "--verbose"};
         QTest::newRow("no such pack directory")
             << QStringList{"lookup", "casa", "--packs", "/nonexistent/packs"};
+        QTest::newRow("conjugate nothing") << QStringList{"conjugate"};
+        QTest::newRow("conjugate verb and form") << QStringList{"conjugate", "falar", "--form", "falo"};
+        QTest::newRow("conjugate form without value") << QStringList{"conjugate", "--form"};
     }
     void badArgumentsShowTheUsage() {
         QFETCH(QStringList, args);
@@ -158,6 +161,32 @@ class CliTest : public QObject {
         QCOMPARE(r.code, 2);
         QVERIFY2(r.err.contains("usage: lingrove-cli"), qPrintable(r.err));
         QCOMPARE(r.out, QString());
+    }
+
+    // The service's engine from a terminal: a verb's tables with the pack's gloss, the verbs a form
+    // belongs to, and a word that is no verb.
+    void conjugate() {
+        Cli cli;
+        cli.writePack("pt", QJsonDocument(QJsonArray{QJsonObject{{"t", "falar"}, {"p", "verb"}, {"e", "to speak"}, {"r", 3}}}));
+        const Result text = cli.run({"conjugate", "falar", "--packs", cli.packs()});
+        QCOMPARE(text.code, 0);
+        QVERIFY2(text.out.startsWith(u"falar — to speak\nparticípio falado · gerúndio falando\n"_s), qPrintable(text.out));
+        QVERIFY2(text.out.contains(u"  nós       falámos\n"_s), qPrintable(text.out));
+
+        const Result json = cli.run({"conjugate", "Falar", "--json", "--packs", cli.packs()});
+        QCOMPARE(json.code, 0);
+        const QJsonObject table = QJsonDocument::fromJson(json.out.toUtf8()).object();
+        QCOMPARE(table.value("verb").toString(), u"falar"_s);
+        QCOMPARE(table.value("conj").toObject().value("ppc").toArray().at(0).toString(), u"tenho falado"_s);
+
+        const Result form = cli.run({"conjugate", "--form", "falámos", "--packs", cli.packs()});
+        QCOMPARE(form.code, 0);
+        QCOMPARE(form.out, u"falar\tpps\tnós\tto speak\n"_s);
+
+        const Result none = cli.run({"conjugate", "mesa", "--packs", cli.packs()});
+        QCOMPARE(none.code, 1);
+        QVERIFY2(none.err.contains(u"«mesa» is not a verb we can conjugate"_s), qPrintable(none.err));
+        QCOMPARE(none.out, QString());
     }
 
     void unreadablePackFails_data() {

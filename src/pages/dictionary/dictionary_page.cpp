@@ -552,8 +552,10 @@ DictionaryPage::Tile DictionaryPage::makeTile(int at) {
     tile.row = row;
     tile.term = row->addLine({}, 15, Tone::text, QFont::DemiBold);
     tile.term->setWordWrap(false);
-    tile.line = row->addLine({}, 12, Tone::muted);
-    tile.line->setWordWrap(false);
+    tile.line = new ElidedLabel;
+    tile.line->setTone(Tone::muted);
+    followLook(tile.line, [line = tile.line] { line->setTextFont(uiFont(12)); });
+    row->addLineWidget(tile.line);
     auto* layout = static_cast<QHBoxLayout*>(m_recentStrip->layout());
     layout->insertWidget(layout->count() - 1, row);
     connect(row, &ListRow::clicked, this, [this, at] {
@@ -614,6 +616,7 @@ void DictionaryPage::render() {
     }
     renderChips();
     renderRecent();
+    orderTabs();
     m_model->refresh();
     // Another filter is another list: it starts at its top, not where the last one was scrolled.
     const QString filters = s.course + u'\n' + s.unitFilter.value_or(QString()) + u'\n' +
@@ -660,6 +663,19 @@ void DictionaryPage::renderChips() {
         strip->adjustSize();
         fitStripHeight(static_cast<QScrollArea*>(strip->parentWidget()->parentWidget()), strip);
     }
+}
+
+// Chips and tiles are made as they are first needed, after the list: Tab must still reach them
+// in the order they are drawn, before the list.
+void DictionaryPage::orderTabs() {
+    QList<QWidget*> chain{m_search, m_allUnits};
+    for (int i = 0; i < m_unitChips.size(); ++i) chain.append(m_unitChips[i].widget);
+    chain.append(m_favChip);
+    for (int i = 0; i < m_tagChips.size(); ++i) chain.append(m_tagChips[i].widget);
+    chain.append(m_recentClear);
+    for (int i = 0; i < m_tiles.size(); ++i) chain.append(m_tiles[i].widget);
+    chain.append(m_list);
+    for (qsizetype i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void DictionaryPage::renderRecent() {

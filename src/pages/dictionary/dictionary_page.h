@@ -6,6 +6,7 @@
 // listed cards, drawn by a delegate, so a keystroke over the whole deck stays within a frame.
 
 #include "pages/dictionary/dictionary_controller.h"
+#include "ui/elided_label.h"
 #include "ui/row_pool.h"
 
 #include <QAbstractListModel>
@@ -112,7 +113,7 @@ class DictionaryPage : public QWidget {
         QWidget* widget = nullptr;
         ListRow* row = nullptr;
         ToneLabel* term = nullptr;
-        ToneLabel* line = nullptr;
+        ElidedLabel* line = nullptr; // a long meaning ends with an ellipsis
     };
     struct HitRow {
         QWidget* widget = nullptr;
@@ -128,6 +129,7 @@ class DictionaryPage : public QWidget {
     void render();
     void renderChips();
     void renderRecent();
+    void orderTabs();
     void renderEmpty();
     void pickMeaningLang();
     void showNotice(const QString& text, int ms);
