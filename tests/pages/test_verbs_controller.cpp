@@ -121,42 +121,46 @@ class VerbsControllerTest : public QObject {
     void verbsShown_data() {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<int>("byPrefix");
         // Common verbs in their own order (missing ones left out, the first "ser" only), then the rest.
         QTest::newRow("empty query") << u"   "_s
                                      << QStringList{u"ser"_s,    u"ter"_s,      u"ir"_s,       u"dar"_s,
                                                     u"vir"_s,    u"falar"_s,    u"pôr"_s,      u"comer"_s,
                                                     u"correr"_s, u"escorrer"_s, u"reprisar"_s, u"repor"_s,
-                                                    u"abrandar"_s, u"cifrar"_s, u"raro"_s};
-        QTest::newRow("por finds pôr") << u"por"_s << QStringList{u"pôr"_s};
-        QTest::newRow("trimmed and folded") << u"  FAL "_s << QStringList{u"falar"_s};
-        QTest::newRow("accent typed, none in the verb") << u"réP"_s << QStringList{u"reprisar"_s, u"repor"_s};
+                                                    u"abrandar"_s, u"cifrar"_s, u"raro"_s} << 0;
+        QTest::newRow("por finds pôr") << u"por"_s << QStringList{u"pôr"_s} << 1;
+        QTest::newRow("trimmed and folded") << u"  FAL "_s << QStringList{u"falar"_s} << 1;
+        QTest::newRow("accent typed, none in the verb") << u"réP"_s << QStringList{u"reprisar"_s, u"repor"_s} << 2;
         // Infinitive starts first, then meanings, each in list order.
-        QTest::newRow("prefix before meaning") << u"co"_s << QStringList{u"comer"_s, u"correr"_s, u"vir"_s};
+        QTest::newRow("prefix before meaning") << u"co"_s << QStringList{u"comer"_s, u"correr"_s, u"vir"_s} << 2;
         // A word start of the meaning; not inside a word ("rerun"), not after "_".
-        QTest::newRow("meaning word start") << u"run"_s << QStringList{u"correr"_s, u"escorrer"_s};
-        QTest::newRow("after an underscore") << u"code"_s << QStringList();
-        QTest::newRow("meaning, several words") << u"put back"_s << QStringList{u"repor"_s};
+        QTest::newRow("meaning word start") << u"run"_s << QStringList{u"correr"_s, u"escorrer"_s} << 0;
+        QTest::newRow("after an underscore") << u"code"_s << QStringList() << 0;
+        QTest::newRow("meaning, several words") << u"put back"_s << QStringList{u"repor"_s} << 0;
         // Letters outside A-Z are no word characters: a Cyrillic word's start is no boundary.
-        QTest::newRow("cyrillic start") << u"ид"_s << QStringList();
-        QTest::newRow("nothing") << u"xyz"_s << QStringList();
+        QTest::newRow("cyrillic start") << u"ид"_s << QStringList() << 0;
+        QTest::newRow("nothing") << u"xyz"_s << QStringList() << 0;
     }
     void verbsShown() {
         QFETCH(QString, query);
         QFETCH(QStringList, shown);
+        QFETCH(int, byPrefix);
         Fixture f;
         f.loadList();
         f.controller->onTyped(query);
         QCOMPARE(f.shownInfs(), shown);
+        QCOMPARE(f.controller->shownByPrefix(), byPrefix);
     }
 
-    void formLookUpOnlyForTwoLettersThatStartNoInfinitive() {
+    void formLookUpForTwoLettersOrMoreThatAreNoInfinitive() {
         Fixture f;
         f.loadList();
         f.forms.insert(u"fui"_s, QJsonArray{hit(u"ser"_s, u"pps"_s, 0), hit(u"ir"_s, u"pps"_s, 0)});
-        for (const QString& typed : {u"f"_s, u"x"_s, u"fa"_s, u"po"_s})
+        f.forms.insert(u"come"_s, QJsonArray{hit(u"comer"_s, u"presente"_s, 2)});
+        for (const QString& typed : {u"f"_s, u"x"_s, u"ser"_s, u" PÔR "_s, u"dar "_s})
             f.controller->onTyped(typed);
         f.settle(200);
-        // One letter, or the start of an infinitive: nobody is asked.
+        // One letter, or an infinitive typed in full: nobody is asked.
         QCOMPARE(f.formsAsked, QStringList());
         f.controller->onTyped(u"fui"_s);
         f.controller->onTyped(u" fui "_s); // the same query once trimmed
@@ -164,16 +168,19 @@ class VerbsControllerTest : public QObject {
         QCOMPARE(f.formsAsked, QStringList{u"fui"_s});
         QCOMPARE(f.state().formSeq, 1);
         QCOMPARE(f.controller->formGroups().size(), 2);
-        // Answered once: typing it again asks nothing.
-        f.controller->onTyped(u"fu"_s);
-        QTRY_COMPARE(f.state().formQuery, u"fu"_s);
-        QVERIFY(f.controller->formGroups().isEmpty());
-        f.controller->onTyped(u"fui"_s);
-        f.settle(100);
-        QCOMPARE(f.formsAsked, (QStringList{u"fui"_s, u"fu"_s, u"fui"_s}));
-        // The hits of another query are not shown.
+        // A form that also starts an infinitive ("come", "comer") is looked up too, and its verbs
+        // come with the infinitives it starts (then the meanings it starts a word of: "to come").
+        f.controller->onTyped(u"come"_s);
+        QTRY_COMPARE(f.state().formQuery, u"come"_s);
+        QCOMPARE(f.controller->formGroups().size(), 1);
+        QCOMPARE(f.shownInfs(), (QStringList{u"comer"_s, u"vir"_s}));
+        QCOMPARE(f.controller->shownByPrefix(), 1);
+        // The hits of another query are not shown, and each new query is asked anew.
         f.controller->onTyped(u"f"_s);
         QVERIFY(f.controller->formGroups().isEmpty());
+        f.controller->onTyped(u"fui"_s);
+        QTRY_COMPARE(f.state().formQuery, u"fui"_s);
+        QCOMPARE(f.formsAsked, (QStringList{u"fui"_s, u"come"_s, u"fui"_s}));
     }
 
     void newestLookUpWinsOverALateAnswer() {
@@ -247,12 +254,12 @@ class VerbsControllerTest : public QObject {
         QCOMPARE(lists, 2);
     }
 
-    void aFormTypedBeforeTheListCameIsNotShownOverAnInfinitive() {
+    void aFormTypedBeforeTheListCameIsNotShownForAnInfinitive() {
         Fixture f;
-        f.forms.insert(u"fala"_s, QJsonArray{hit(u"falar"_s, u"presente"_s, 2)});
-        // No list yet: every query starts no infinitive, so it is looked up.
-        f.controller->onTyped(u"fala"_s);
-        QTRY_COMPARE(f.state().formQuery, u"fala"_s);
+        f.forms.insert(u"falar"_s, QJsonArray{hit(u"falar"_s, u"infinitivo"_s, -1)});
+        // No list yet: nothing is known to be an infinitive, so it is looked up.
+        f.controller->onTyped(u"falar"_s);
+        QTRY_COMPARE(f.state().formQuery, u"falar"_s);
         QCOMPARE(f.controller->formGroups().size(), 1);
         f.loadList();
         QVERIFY(f.controller->formGroups().isEmpty());

@@ -42,12 +42,15 @@ struct Fixture : AppFixture {
                 return ScriptedReply::json(200, jsonBytes({{u"verbs"_s, verbs}}));
             }
             if (query.hasQueryItem(u"form"_s)) {
+                // "falo" and "fala" are forms of falar; nothing else is a form.
+                const QString form = query.queryItemValue(u"form"_s, QUrl::FullyDecoded);
+                const int person = form == u"falo" ? 0 : form == u"fala" ? 2 : -2;
                 const QJsonArray matches{QJsonObject{{u"verb"_s, u"falar"_s},
                                                      {u"gloss"_s, u"to speak"_s},
                                                      {u"tense"_s, u"presente"_s},
-                                                     {u"person"_s, 0}}};
-                const bool falo = query.queryItemValue(u"form"_s, QUrl::FullyDecoded) == u"falo";
-                ScriptedReply s = ScriptedReply::json(200, jsonBytes({{u"matches"_s, falo ? matches : QJsonArray()}}));
+                                                     {u"person"_s, person}}};
+                ScriptedReply s =
+                    ScriptedReply::json(200, jsonBytes({{u"matches"_s, person >= 0 ? matches : QJsonArray()}}));
                 s.delayMs = formDelayMs;
                 return s;
             }
@@ -80,6 +83,7 @@ struct Fixture : AppFixture {
             const VerbListModel::Texts t = model.textsOf(i);
             const Kind kind = model.row(i)->kind;
             const QString name = kind == Kind::formsHeader      ? u"forms"_s
+                                 : kind == Kind::prefixHeader   ? u"prefix"_s
                                  : kind == Kind::meaningsHeader ? u"meanings"_s
                                  : kind == Kind::form           ? u"form"_s
                                                                 : u"verb"_s;
@@ -114,6 +118,13 @@ class VerbsPageTest : public QObject {
                                             u"meanings:Found in meanings:||"_s,
                                             u"verb:sussurrar||to whisper (falo baixo)"_s}));
         QCOMPARE(f.page->model().textsOf(1).lines, 3);
+        // A form that also starts infinitives: those follow under their own header.
+        f.formDelayMs = 0;
+        f.field()->setText(u"fala"_s);
+        QTRY_COMPARE(f.rows(), (QStringList{u"forms:A form, not an infinitive — it belongs to:||"_s,
+                                            u"form:falar|to speak|Presente do Indicativo (PI) — ele/ela"_s,
+                                            u"prefix:Infinitives starting with «fala»:||"_s,
+                                            u"verb:falar||to speak"_s}));
         // The headers are not rows to stop on or open.
         QCOMPARE(f.page->model().flags(f.page->model().index(0)), Qt::NoItemFlags);
         QCOMPARE(f.page->model().verbOf(0), QString());

@@ -253,6 +253,8 @@ constexpr Row kRows[] = {
      u"Напишите ответ — или нажмите на микрофон, скажите его и проверьте расшифровку перед отправкой."},
     {u"A form, not an infinitive — it belongs to:", u"Uma forma, não um infinitivo — pertence a:",
      u"Это форма, а не инфинитив — она от глагола:"},
+    {u"Infinitives starting with «{query}»:", u"Infinitivos começados por «{query}»:",
+     u"Инфинитивы, начинающиеся на «{query}»:"},
     {u"«{verb}» is not a verb we can conjugate.", u"«{verb}» não é um verbo que saibamos conjugar.",
      u"Не получается проспрягать «{verb}» как глагол."},
     {u"Paste", u"Colar", u"Вставить"},

@@ -33,6 +33,7 @@ VerbIndex VerbIndex::build(const QList<VerbRef>& verbs) {
     for (int i = 0; i < verbs.size(); ++i) {
         index.infs.append(VerbsController::fold(verbs.at(i).inf));
         index.glosses.append(VerbsController::fold(verbs.at(i).gloss));
+        index.infSet.insert(index.infs.last());
         if (!first.contains(verbs.at(i).inf)) first.insert(verbs.at(i).inf, i);
     }
     const QStringList& common = VerbsController::commonVerbs();
@@ -101,8 +102,9 @@ bool VerbsController::atWordBoundary(const QString& text, const QString& q) {
     }
 }
 
-QList<int> VerbsController::shownVerbs(const VerbIndex& index, const QString& query) {
+QList<int> VerbsController::shownVerbs(const VerbIndex& index, const QString& query, int* prefixCount) {
     const QString q = fold(query.trimmed());
+    if (prefixCount) *prefixCount = 0;
     if (q.isEmpty()) return index.common;
     QList<int> prefix;
     QList<int> meaning;
@@ -112,15 +114,13 @@ QList<int> VerbsController::shownVerbs(const VerbIndex& index, const QString& qu
         else if (atWordBoundary(index.glosses.at(i), q))
             meaning.append(i);
     }
+    if (prefixCount) *prefixCount = int(prefix.size());
     return prefix + meaning;
 }
 
 bool VerbsController::looksLikeForm(const VerbIndex& index, const QString& query) {
     const QString q = fold(query.trimmed());
-    if (q.size() < 2) return false;
-    for (const QString& inf : index.infs)
-        if (inf.startsWith(q)) return false;
-    return true;
+    return q.size() >= 2 && !index.infSet.contains(q);
 }
 
 QList<VerbsController::FormGroup> VerbsController::groupHits(const QList<FormHit>& hits) {
@@ -153,15 +153,20 @@ QString VerbsController::groupMeaning(const FormGroup& group) {
 
 const QList<int>& VerbsController::shown() const {
     if (!m_shownValid) {
-        m_shown = shownVerbs(m_index, m_state.query);
+        m_shown = shownVerbs(m_index, m_state.query, &m_shownByPrefix);
         m_shownValid = true;
     }
     return m_shown;
 }
 
+int VerbsController::shownByPrefix() const {
+    static_cast<void>(shown()); // brings the count up to date
+    return m_shownByPrefix;
+}
+
 QList<VerbsController::FormGroup> VerbsController::formGroups() const {
     const QString q = m_state.query.trimmed();
-    // A look-up answered before the verb list came may belong to what is now an infinitive's start.
+    // A look-up answered before the verb list came may be of what is now an infinitive.
     if (m_state.formQuery != q || !looksLikeForm(m_index, q)) return {};
     return groupHits(m_state.formHits);
 }

@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,7 @@ struct VerbIndex {
     QList<VerbRef> verbs;
     QStringList infs;    // folded infinitives
     QStringList glosses; // folded meanings
+    QSet<QString> infSet; // the folded infinitives, to tell one typed in full
     QList<int> common;   // the order of an empty query: the common verbs first, then the rest
 
     [[nodiscard]] static VerbIndex build(const QList<VerbRef>& verbs);
@@ -66,9 +68,13 @@ class VerbsController : public QObject {
     // Whether `q` starts a word of `text` as a regular expression's "\b" would see it (word
     // characters A-Z, a-z, 0-9 and "_" only); `q` not empty.
     [[nodiscard]] static bool atWordBoundary(const QString& text, const QString& q);
-    // Indexes into index.verbs of the verbs shown for the query, in order.
-    [[nodiscard]] static QList<int> shownVerbs(const VerbIndex& index, const QString& query);
-    // Whether the query is to be looked up as a form: two letters or more that start no infinitive.
+    // Indexes into index.verbs of the verbs shown for the query, in order: those whose infinitive
+    // starts with it (`prefixCount` of them), then those with a word of the meaning that does.
+    [[nodiscard]] static QList<int> shownVerbs(const VerbIndex& index, const QString& query,
+                                               int* prefixCount = nullptr);
+    // Whether the query is to be looked up as a form: two letters or more, and no infinitive.
+    // Forms that also start an infinitive count: among 17,000 verbs, rare ones start "falo",
+    // "foi", "tem", "está" or "disse".
     [[nodiscard]] static bool looksLikeForm(const VerbIndex& index, const QString& query);
     [[nodiscard]] static QList<FormGroup> groupHits(const QList<FormHit>& hits);
     // "Presente do Indicativo (PI) — eu; …": where the form sits in the verb's conjugation.
@@ -77,6 +83,8 @@ class VerbsController : public QObject {
     // ---- what the page lists
     [[nodiscard]] const VerbIndex& index() const { return m_index; }
     [[nodiscard]] const QList<int>& shown() const;
+    // How many of shown() are there for the start of their infinitive.
+    [[nodiscard]] int shownByPrefix() const;
     // The groups of the form look-up that answers the query as it stands; none otherwise.
     [[nodiscard]] QList<FormGroup> formGroups() const;
     // The verb list has arrived, or failed, since the page asked for it.
@@ -119,6 +127,7 @@ class VerbsController : public QObject {
     QString m_pendingForm; // the query a look-up runs for
     int m_conjugationLimitMs = kConjugationLimitMs;
     mutable QList<int> m_shown;
+    mutable int m_shownByPrefix = 0;
     mutable bool m_shownValid = false;
 };
 

@@ -129,6 +129,8 @@ QString VerbListModel::verbOf(int at) const {
 QString VerbListModel::headerText(VerbListRow::Kind kind) const {
     const L10n& l = m_controller.l10n();
     if (kind == VerbListRow::Kind::formsHeader) return l.t(u"A form, not an infinitive — it belongs to:"_s);
+    if (kind == VerbListRow::Kind::prefixHeader)
+        return l10n::fill(l.t(u"Infinitives starting with «{query}»:"_s), {{u"query", m_query}});
     if (kind == VerbListRow::Kind::meaningsHeader) return l.t(u"Found in meanings:"_s);
     return {};
 }
@@ -161,16 +163,16 @@ Qt::ItemFlags VerbListModel::flags(const QModelIndex& index) const {
     const std::optional<VerbListRow> r = row(index.row());
     if (!r) return Qt::NoItemFlags;
     // Headers are words, not places to stop on.
-    if (r->kind == VerbListRow::Kind::formsHeader || r->kind == VerbListRow::Kind::meaningsHeader)
-        return Qt::NoItemFlags;
+    if (r->kind != VerbListRow::Kind::form && r->kind != VerbListRow::Kind::verb) return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
 void VerbListModel::refresh() {
     const QList<VerbsController::FormGroup> groups = m_controller.formGroups();
     const QList<int>& shown = m_controller.shown();
+    const QString query = m_controller.state().query.trimmed();
     const qsizetype count = m_controller.index().verbs.size();
-    if (groups == m_groups && shown == m_shown && count == m_verbCount) {
+    if (groups == m_groups && shown == m_shown && count == m_verbCount && (groups.isEmpty() || query == m_query)) {
         // Same rows; the headers may speak another language now.
         if (!m_rows.isEmpty()) emit dataChanged(index(0), index(int(m_rows.size()) - 1));
         return;
@@ -178,15 +180,21 @@ void VerbListModel::refresh() {
     beginResetModel();
     m_groups = groups;
     m_shown = shown;
+    m_query = query;
     m_verbCount = count;
     m_rows.clear();
-    m_rows.reserve(shown.size() + groups.size() + 2);
+    m_rows.reserve(shown.size() + groups.size() + 3);
+    const int byPrefix = m_controller.shownByPrefix();
     if (!groups.isEmpty()) {
         m_rows.append({VerbListRow::Kind::formsHeader});
         for (int i = 0; i < groups.size(); ++i) m_rows.append({VerbListRow::Kind::form, i});
-        if (!shown.isEmpty()) m_rows.append({VerbListRow::Kind::meaningsHeader});
     }
-    for (const int at : shown) m_rows.append({VerbListRow::Kind::verb, at});
+    for (int i = 0; i < shown.size(); ++i) {
+        // After a form's verbs, the rest say why they are listed.
+        if (!groups.isEmpty() && i == 0 && byPrefix > 0) m_rows.append({VerbListRow::Kind::prefixHeader});
+        if (!groups.isEmpty() && i == byPrefix) m_rows.append({VerbListRow::Kind::meaningsHeader});
+        m_rows.append({VerbListRow::Kind::verb, shown.at(i)});
+    }
     endResetModel();
 }
 
@@ -209,7 +217,7 @@ QSize VerbRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
     const std::optional<VerbListRow> r = model->row(index.row());
     if (!r) return {width, 0};
     using Kind = VerbListRow::Kind;
-    if (r->kind == Kind::formsHeader || r->kind == Kind::meaningsHeader) {
+    if (r->kind != Kind::form && r->kind != Kind::verb) {
         const int lines = int(headerLines(model->headerText(r->kind), width).size());
         return {width, 4 + lines * QFontMetrics(RowFonts().header).lineSpacing() + 6};
     }
@@ -227,7 +235,7 @@ void VerbRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     if (!r) return;
     painter->save();
     using Kind = VerbListRow::Kind;
-    if (r->kind == Kind::formsHeader || r->kind == Kind::meaningsHeader) {
+    if (r->kind != Kind::form && r->kind != Kind::verb) {
         const QFont font = RowFonts().header;
         const int step = QFontMetrics(font).lineSpacing();
         painter->setFont(font);

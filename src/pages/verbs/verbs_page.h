@@ -1,7 +1,8 @@
 #pragma once
 // The Verbs page: the search field, a progress ring while a conjugation is fetched, and the list:
-// the verbs a typed form belongs to under their header, then the verbs shown (a list of 10,000 and
-// more, so it is a list view over a model, its rows painted as word rows by a delegate and never
+// the verbs a typed form belongs to under their header, then the verbs shown (under headers of their
+// own after such a form: the infinitives it starts, the meanings it is in), a list of 10,000 and
+// more, so a list view over a model, its rows painted as word rows by a delegate and never
 // built as widgets); "No verb matches." when there is nothing. Built once and updated in place
 // (docs/page-pattern.md).
 
@@ -24,7 +25,7 @@ class ToneLabel;
 
 // One line of the list: a header, the group of a form's verb, or a verb.
 struct VerbListRow {
-    enum class Kind { formsHeader, form, meaningsHeader, verb };
+    enum class Kind { formsHeader, form, prefixHeader, meaningsHeader, verb };
     Kind kind;
     int at = -1; // the group's place, or the verb's in the controller's index
 };
@@ -60,6 +61,7 @@ class VerbListModel : public QAbstractListModel {
     QList<VerbListRow> m_rows;
     QList<VerbsController::FormGroup> m_groups;
     QList<int> m_shown;
+    QString m_query; // the query the prefix header names
     qsizetype m_verbCount = -1;
 };
 
