@@ -208,11 +208,10 @@ QRect VerbRowDelegate::speakerRect(const QRect& rowRect) {
 }
 
 QSize VerbRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const int width = option.rect.width() > 0 ? option.rect.width() : 360;
-    if (width != m_width) {
-        m_heights.clear();
-        m_width = width;
-    }
+    // The view asks with an empty rectangle while laying out: then the row is as wide as the view,
+    // and the heights measured at that width stay good.
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const int width = option.rect.width() > 0 ? option.rect.width() : view ? view->viewport()->width() : 360;
     const auto* model = static_cast<const VerbListModel*>(index.model());
     const std::optional<VerbListRow> r = model->row(index.row());
     if (!r) return {width, 0};
@@ -221,11 +220,13 @@ QSize VerbRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
         const int lines = int(headerLines(model->headerText(r->kind), width).size());
         return {width, 4 + lines * QFontMetrics(RowFonts().header).lineSpacing() + 6};
     }
+    // Kept for each width: the view is narrower by a scroll bar when the list is long.
+    const qint64 key = (qint64(width) << 32) | quint32(r->at);
     if (r->kind == Kind::verb) {
-        if (const auto known = m_heights.constFind(r->at); known != m_heights.constEnd()) return {width, *known};
+        if (const auto known = m_heights.constFind(key); known != m_heights.constEnd()) return {width, *known};
     }
     const int height = layoutWordRow(model->textsOf(index.row()), QRect(0, 0, width, 0), nullptr) + kRowGap;
-    if (r->kind == Kind::verb) m_heights.insert(r->at, height);
+    if (r->kind == Kind::verb) m_heights.insert(key, height);
     return {width, height};
 }
 

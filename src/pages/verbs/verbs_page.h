@@ -78,8 +78,7 @@ class VerbRowDelegate : public QStyledItemDelegate {
     void forgetSizes() const { m_heights.clear(); }
 
   private:
-    mutable QHash<int, int> m_heights; // verb index → height at m_width
-    mutable int m_width = -1;
+    mutable QHash<qint64, int> m_heights; // width and verb index → height
 };
 
 class VerbListView : public QListView {
