@@ -26,7 +26,7 @@ ParsedOptions parseAppOptions(const QStringList& arguments) {
                             QStringLiteral("WHAT"));
     open.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption query(QStringLiteral("query"),
-                             QStringLiteral("Screenshot of the Dictionary page with TEXT typed into its search."),
+                             QStringLiteral("Screenshot of the Dictionary or Verbs page with TEXT typed into its search."),
                              QStringLiteral("TEXT"));
     query.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({dataDir, service, screenshot, page, size, light, open, query});

@@ -10,11 +10,14 @@
 #include "data/notifiers.h"
 #include "pages/dictionary/dictionary_page.h"
 #include "pages/verbs/verb_detail_page.h"
+#include "pages/verbs/verbs_page.h"
 #include "services/app_services.h"
 #include "services/links/single_instance.h"
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QCoroTimer>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTextStream>
 #include <QTimer>
@@ -87,7 +90,17 @@ QCoro::Task<> startForScreenshot(AppServices& services, LingroveApp& window, App
     window.shell()->_hookLinks(options.link, nullptr);
     if (window.synchroniser()->syncing()) waitFor(window.synchroniser(), &Synchroniser::synced, kScreenshotSettleLimitMs);
     if (route.startsWith(QLatin1String("verb:"))) co_await showVerb(services, window, route.mid(5));
-    if (!options.query.isEmpty()) {
+    if (options.page == kVerbsPage) {
+        // The verb list, then the query typed and the form look-up it starts, awaited.
+        VerbsController& verbs = window.verbsPage()->controller();
+        for (int waited = 0; !verbs.listSettled() && waited < kScreenshotSettleLimitMs; waited += 50)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        if (!options.query.isEmpty()) {
+            window.verbsPage()->findChild<QLineEdit*>(QStringLiteral("verbSearch"))->setText(options.query);
+            for (int waited = 0; verbs.formLookUpPending() && waited < kScreenshotSettleLimitMs; waited += 50)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        }
+    } else if (!options.query.isEmpty()) {
         // The query typed, and its suggestions (which the page asks for a moment after typing) awaited.
         DictionaryController& dictionary = window.dictionaryPage()->controller();
         window.shell()->selectPage(kDictionaryPage);

@@ -14,6 +14,7 @@
 #include "pages/sentences/sentences_page.h"
 #include "pages/translate/translate_page.h"
 #include "pages/verbs/verb_detail_page.h"
+#include "pages/verbs/verbs_page.h"
 #include "ui/entry_sheet.h"
 #include "ui/level_sheet.h"
 #include "data/l10n.h"
@@ -69,6 +70,10 @@ LingroveApp::LingroveApp(AppServices& services, QWidget* parent)
     m_dictionary = new DictionaryPage(services, *this);
     connect(m_dictionary, &DictionaryPage::menuRequested, this, &LingroveApp::openDrawer);
     m_shell->setPage(kDictionaryPage, m_dictionary);
+    // A verb opens its page over the shell; the list waits until it is closed.
+    m_verbs = new VerbsPage(services, [this](Conjugation conjugation) { return openVerbDetail(std::move(conjugation)); });
+    connect(m_verbs, &VerbsPage::menuRequested, this, &LingroveApp::openDrawer);
+    m_shell->setPage(kVerbsPage, m_verbs);
 
     registerRoute(QString::fromLatin1(routes::kMyWords), [this] { return new MyWordsPage(m_services, *this); });
     registerRoute(QString::fromLatin1(routes::kNewCard), [this] { return new NewCardPage(m_services, *this); });

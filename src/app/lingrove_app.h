@@ -19,6 +19,7 @@ class Shell;
 class Synchroniser;
 class TranslatePage;
 class DictionaryPage;
+class VerbsPage;
 
 class LingroveApp : public QWidget, public PageHost {
     Q_OBJECT
@@ -41,6 +42,7 @@ class LingroveApp : public QWidget, public PageHost {
     void boot();
     [[nodiscard]] Synchroniser* synchroniser() const { return m_sync; }
     [[nodiscard]] DictionaryPage* dictionaryPage() const { return m_dictionary; }
+    [[nodiscard]] VerbsPage* verbsPage() const { return m_verbs; }
 
     // The application left or came back to the foreground; public so tests can play it.
     void onApplicationState(Qt::ApplicationState state);
@@ -63,6 +65,7 @@ class LingroveApp : public QWidget, public PageHost {
     CardsPage* m_cards;
     TranslatePage* m_translate;
     DictionaryPage* m_dictionary;
+    VerbsPage* m_verbs;
     QPointer<Drawer> m_drawer;
     double m_textScale;
     QString m_serviceUrl;

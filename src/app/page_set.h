@@ -16,6 +16,7 @@ inline constexpr int kPageCount = 7;
 inline constexpr int kCardsPage = 1;
 inline constexpr int kTranslatePage = 2;
 inline constexpr int kDictionaryPage = 3;
+inline constexpr int kVerbsPage = 4;
 
 [[nodiscard]] const std::array<PageInfo, kPageCount>& pageSet();
 

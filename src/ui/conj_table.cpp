@@ -46,6 +46,12 @@ const QHash<QString, QString>& longNames() {
         {u"futuro_conj"_s, u"Futuro do Conjuntivo (FC)"_s},
         {u"imperativo"_s, u"Imperativo (IMP)"_s},
         {u"conjuntivo"_s, u"Conjuntivo presente"_s},
+        // Where a form found on its own can sit besides the tenses of the table.
+        {u"infinitivo"_s, u"Infinitivo"_s},
+        {u"participio"_s, u"Particípio"_s},
+        {u"gerundio"_s, u"Gerúndio"_s},
+        {u"mais_que_perfeito_simples"_s, u"Pretérito Mais-que-Perfeito Simples (MQP)"_s},
+        {u"infinitivo_pessoal"_s, u"Infinitivo Pessoal"_s},
     };
     return table;
 }

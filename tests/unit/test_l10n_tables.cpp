@@ -460,6 +460,8 @@ const char16_t* const kKeys[] = {
     u"Recording… tap the mic again to stop.",
     u"Type your reply — or tap the mic, speak, and check the transcript before sending.",
     u"A form, not an infinitive — it belongs to:",
+    u"«{verb}» is not a verb we can conjugate.",
+    u"Infinitives starting with «{query}»:",
     u"Paste",
     u"Paste and translate",
     u"Photograph a sign or a menu",
@@ -514,6 +516,8 @@ const QStringList kKeptFragments{
     // The figures filled into a text.
     u"{size}"_s,
     u"{count}"_s,
+    u"{verb}"_s,
+    u"{query}"_s,
     u"Lingrove"_s,
     u"Telegram"_s,
     u"CIPLE"_s,
