@@ -348,7 +348,9 @@ void Conjugator::parseOverrides(const QString& text) {
         if (line.isEmpty() || line.startsWith(u'#')) continue;
         const QStringList f = line.split(u'\t');
         if (f.size() < 4 || !kSimpleTenses.contains(f[1]) || persons.indexOf(f[2]) < 0) continue;
-        m_overrides[f[0]].append({f[1], int(persons.indexOf(f[2])), f[3].split(u'|', Qt::SkipEmptyParts)});
+        // "-": the verb has no form for that person (a defective verb).
+        const QStringList forms = f[3] == u"-" ? QStringList() : f[3].split(u'|', Qt::SkipEmptyParts);
+        m_overrides[f[0]].append({f[1], int(persons.indexOf(f[2])), forms});
     }
 }
 
