@@ -51,7 +51,8 @@ void addUnique(QStringList& list, const QString& form) {
 }
 
 bool isVerbEnding(const QString& word) {
-    return word.endsWith(u'r') && word.size() >= 3;
+    static const QRegularExpression ending(QStringLiteral("^[a-zà-ü]+([aei]r|p[oô]r)$"));
+    return word.size() >= 3 && ending.match(word).hasMatch();
 }
 
 } // namespace
@@ -160,7 +161,8 @@ void Conjugator::parseAff(const QString& text) {
             m_prefixes[f[1]].append({strip, add, HunspellForms::parseCondition(condition)});
             continue;
         }
-        if (f.size() < 6 || !f[5].startsWith(u'+')) continue;
+        // Forms with a joined pronoun ("dá-lo-ei") are not conjugation.
+        if (f.size() < 6 || !f[5].startsWith(u'+') || add.contains(u'-')) continue;
         Rule rule;
         if (!parseTags(f[5].mid(1), &rule.tense, &rule.persons)) continue;
         rule.flag = f[1];
@@ -186,7 +188,8 @@ void Conjugator::parsePtDic(const QString& text) {
         }
         const QString flags = slash < 0 ? QString() : head.mid(slash + 1);
         if (morphology.startsWith(QLatin1String("[$"))) {
-            // A listed form: "[$pôr$CAT=v,T=inf,TR=_$P=1,N=s,T=p]".
+            // A listed form: "[$pôr$CAT=v,T=inf,TR=_$P=1,N=s,T=p]". It is no infinitive of its own ("for").
+            m_otherWords.insert(word);
             const QStringList parts = morphology.mid(1, morphology.size() - 2).split(u'$');
             if (parts.size() < 4) continue;
             Explicit e;
@@ -195,6 +198,10 @@ void Conjugator::parsePtDic(const QString& text) {
             m_explicit[parts[1]].append(e);
             continue;
         }
+        // The spelling before 1990 ("accionar") is not a verb of its own.
+        static const QRegularExpression preReform(QStringLiteral("PREAO90=([^,\\]]+)"));
+        if (const QRegularExpressionMatch old = preReform.match(morphology); old.hasMatch())
+            m_otherWords.insert(old.captured(1));
         Verb& verb = m_verbs[word];
         for (const QChar c : flags)
             if (m_rules.contains(QString(c)) || m_prefixes.contains(QString(c))) verb.flags += c;
@@ -234,10 +241,38 @@ void Conjugator::parsePtDic(const QString& text) {
     }
 }
 
+// Another spelling of a pt_PT verb: the one before 1990 ("detectar" for "detetar") or Brazil's
+// ("contatar" for "contactar").
+bool Conjugator::isOtherSpelling(const QString& word) const {
+    for (qsizetype i = 0; i + 1 < word.size(); ++i) {
+        const QChar a = word[i], b = word[i + 1];
+        if ((a == u'c' || a == u'p') && (b == u't' || b == u'ç') && m_verbs.contains(QString(word).remove(i, 1)))
+            return true;
+        if (b == u't' && a != u'c' && m_verbs.contains(QString(word).insert(i + 1, u'c'))) return true;
+    }
+    return false;
+}
+
+bool Conjugator::isComplete(const QString& verb, const QString& classes, QSet<QString> covered) const {
+    static const QStringList needed{QStringLiteral("presente"), QStringLiteral("pps"), QStringLiteral("participio"),
+                                    QStringLiteral("gerundio")};
+    // The rules that apply to this verb: a class given by mistake ("enlevar" with the "-ear" class)
+    // has none.
+    for (const QChar c : classes) {
+        const auto rules = m_rules.constFind(QString(c));
+        if (rules == m_rules.cend()) continue;
+        for (const Rule& rule : *rules)
+            if (verb.endsWith(rule.strip) && HunspellForms::conditionHolds(rule.condition, verb, false))
+                covered.insert(rule.tense);
+    }
+    return std::all_of(needed.begin(), needed.end(), [&](const QString& t) { return covered.contains(t); });
+}
+
 void Conjugator::indexEndings() {
     m_byEnding.clear();
     for (auto it = m_verbs.cbegin(); it != m_verbs.cend(); ++it) {
-        if (!it->explicitFrom.isEmpty() || it->flags.isEmpty()) continue;
+        // Only verbs the dictionary gives in full say what an ending takes.
+        if (!it->explicitFrom.isEmpty() || it->flags.isEmpty() || !isComplete(it.key(), it->flags)) continue;
         for (int n = 2; n <= 5 && n < it.key().size(); ++n) m_byEnding[it.key().right(n)][it->flags] += 1;
     }
 }
@@ -275,10 +310,17 @@ void Conjugator::parseFamilies(const QString& text) {
         verb.explicitPrefix = f[0].chopped(f[1].size());
         verb.explicitStrip.clear();
     }
-    // Verbs the dictionary lists without any class take those of their ending; else they go.
+    // Verbs the dictionary gives only some classes ("teclar" no past, "popular" no present) or none
+    // take the classes of their ending for what is missing; a verb left with nothing goes.
     indexEndings();
     for (auto it = m_verbs.begin(); it != m_verbs.end();) {
-        if (it->flags.isEmpty() && it->explicitFrom.isEmpty()) it->flags = classesByEnding(it.key());
+        QSet<QString> listed;
+        for (const Explicit& e : m_explicit.value(it->explicitFrom)) listed.insert(e.tense);
+        {
+            if (!isComplete(it.key(), it->flags, listed))
+                for (const QChar c : classesByEnding(it.key()))
+                    if (!it->flags.contains(c)) it->flags += c;
+        }
         if (it->flags.isEmpty() && it->explicitFrom.isEmpty()) it = m_verbs.erase(it);
         else ++it;
     }
@@ -301,9 +343,9 @@ void Conjugator::parseBrDic(const QString& brAff, const QString& brDic) {
         const qsizetype slash = raw.indexOf(u'/');
         if (slash <= 0) continue;
         const QString word = raw.left(slash);
-        // pt_PT knowing the word as something else ("por") outweighs pt_BR's flags.
+        // pt_PT knowing the word as something else ("por", "for") outweighs pt_BR's flags.
         if (!isVerbEnding(word) || m_verbs.contains(word) || m_otherWords.contains(word) || word.contains(u'-') ||
-            word.front().isUpper())
+            word.front().isUpper() || isOtherSpelling(word))
             continue;
         const QString flags = raw.mid(slash + 1).trimmed();
         if (!std::any_of(flags.begin(), flags.end(), [&](QChar c) { return verbClasses.contains(c); })) continue;

@@ -126,6 +126,10 @@ class Conjugator {
     void parseOverrides(const QString& text);
     void parseFamilies(const QString& text);
     void indexEndings();
+    [[nodiscard]] bool isOtherSpelling(const QString& word) const;
+    // Whether the classes, with the tenses a verb's listed forms give, cover the main tenses and
+    // the non-finite forms.
+    [[nodiscard]] bool isComplete(const QString& verb, const QString& classes, QSet<QString> listed = {}) const;
     [[nodiscard]] QString classesByEnding(const QString& word) const;
     void finish();
     static void repairTies(VerbTable& table);

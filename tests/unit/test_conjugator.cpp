@@ -154,6 +154,31 @@ class TestConjugator : public QObject {
         QCOMPARE(describe(matches), expected);
     }
 
+    // Every verb listed has the main tenses and its non-finite forms, and no form with a joined
+    // pronoun; forms of other verbs, other parts of speech and other spellings are no verbs.
+    void everyVerbConjugates() {
+        const Conjugator& engine = catalogue().engine();
+        QStringList faults;
+        for (const QString& verb : engine.verbs()) {
+            const std::optional<VerbTable> t = engine.conjugate(verb);
+            QString fault;
+            if (!t || t->participles.isEmpty() || t->gerund.isEmpty()) fault = QStringLiteral("no participle or gerund");
+            for (const QString& tense : {QStringLiteral("presente"), QStringLiteral("pps"), QStringLiteral("futuro")}) {
+                const PersonForms persons = t ? t->tenses.value(tense) : PersonForms{};
+                if (std::all_of(persons.begin(), persons.end(), [](const QStringList& forms) { return forms.isEmpty(); }))
+                    fault = QStringLiteral("no ") + tense;
+            }
+            for (auto it = t->tenses.cbegin(); t && it != t->tenses.cend(); ++it)
+                for (const QStringList& forms : *it)
+                    for (const QString& form : forms)
+                        if (form.contains(u'-') && !verb.contains(u'-')) fault = form;
+            if (!fault.isEmpty()) faults.append(verb + QStringLiteral(": ") + fault);
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 30).join(u'\n')));
+        for (const char* word : {"for", "acântor", "accionar", "detectar", "contatar", "dêem", "casa"})
+            QVERIFY2(!engine.isVerb(QString::fromUtf8(word)), word);
+    }
+
     void commonVerbsComeFirst() {
         const QStringList& verbs = catalogue().engine().verbs();
         QVERIFY(verbs.size() >= 10000);
