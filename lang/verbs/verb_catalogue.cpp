@@ -48,9 +48,11 @@ bool VerbCatalogue::load(const Sources& sources, QString* error) {
             const QJsonObject row = value.toObject();
             if (row.value(QStringLiteral("p")).toString() != u"verb") continue;
             const QString term = row.value(QStringLiteral("t")).toString();
-            if (!engine.isVerb(term) || glosses.contains(term)) continue;
+            // A pronominal verb ("lembrar-se": to remember) keeps its own meaning beside its base's.
+            const bool pronominal = term.endsWith(QLatin1String("-se")) && engine.isVerb(term.chopped(3));
+            if ((!engine.isVerb(term) && !pronominal) || glosses.contains(term)) continue;
             glosses.insert(term, shortGloss(row.value(QStringLiteral("e")).toString()));
-            if (const int r = row.value(QStringLiteral("r")).toInt(); r > 0) ranks.insert(term, r);
+            if (const int r = row.value(QStringLiteral("r")).toInt(); r > 0 && !pronominal) ranks.insert(term, r);
         }
     }
     // Authored glosses where the lexicon's lead with another part of speech.
@@ -117,7 +119,8 @@ std::optional<QJsonObject> VerbCatalogue::verbJson(const QString& query) const {
     // A pronominal verb keeps its name; its forms are its base verb's.
     const QString asked = query.normalized(QString::NormalizationForm_C).trimmed().toLower();
     const QString name = asked.startsWith(verb + u'-') ? asked : verb;
-    return QJsonObject{{QStringLiteral("verb"), name}, {QStringLiteral("gloss"), gloss(verb)},
+    const QString meaning = gloss(name).isEmpty() ? gloss(verb) : gloss(name);
+    return QJsonObject{{QStringLiteral("verb"), name}, {QStringLiteral("gloss"), meaning},
                        {QStringLiteral("conj"), *conj}};
 }
 

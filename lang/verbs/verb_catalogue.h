@@ -26,6 +26,7 @@ class VerbCatalogue {
     void adopt(Conjugator engine, const QHash<QString, QString>& glosses, const QHash<QString, int>& ranks);
 
     [[nodiscard]] const Conjugator& engine() const { return m_engine; }
+    // The meaning of a verb, or of a pronominal verb ("lembrar-se") where the lexicon has one.
     [[nodiscard]] QString gloss(const QString& verb) const { return m_glosses.value(verb); }
 
     // {"verbs": [{"inf", "gloss"}...]}, serialized once.

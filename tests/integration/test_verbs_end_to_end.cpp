@@ -66,11 +66,11 @@ class VerbsEndToEndTest : public QObject {
         QCOMPARE(opened.size(), 1);
         QCOMPARE(notices.takeFirst().at(0).toString(), u"«xyzzyq» is not a verb we can conjugate."_s);
 
-        // The service stops: the same message, and the page is not left busy.
+        // The service stops: the learner is told so, and the page is not left busy.
         service.stop();
         QVERIFY(runTask(controller.openVerb(u"falar"_s), 30000).ok());
         QCOMPARE(opened.size(), 1);
-        QCOMPARE(notices.takeFirst().at(0).toString(), u"«falar» is not a verb we can conjugate."_s);
+        QCOMPARE(notices.takeFirst().at(0).toString(), u"The server did not answer, so the verb cannot be conjugated now."_s);
         QVERIFY(!controller.state().busy);
     }
 };

@@ -271,6 +271,7 @@ class VerbsControllerTest : public QObject {
         f.conjugable = {u"pôr"_s};
         QSignalSpy notices(f.controller.get(), &VerbsController::notice);
         QSignalSpy leaving(f.controller.get(), &VerbsController::leaving);
+        QSignalSpy returned(f.controller.get(), &VerbsController::returned);
         QVERIFY(runTask(f.controller->openVerb(u"  xyz "_s)).ok());
         QCOMPARE(notices.size(), 1);
         QCOMPARE(notices.first().first().toString(), u"«xyz» is not a verb we can conjugate."_s);
@@ -287,15 +288,18 @@ class VerbsControllerTest : public QObject {
         QVERIFY(!f.state().busy);
         QCOMPARE(f.opened, QStringList{u"pôr"_s});
         QCOMPARE(leaving.size(), 1);
+        QCOMPARE(returned.size(), 1); // after the verb's page closed: the keyboard comes back
         QCOMPARE(notices.size(), 1);
 
-        // No connection at all: the same message.
+        // No connection at all: the learner is told the server did not answer, not that the word is
+        // no verb.
         AppFixture offline(u"http://127.0.0.1:9"_s);
         VerbsController lonely(*offline.services, [](Conjugation) -> QCoro::Task<> { co_return; });
         QSignalSpy lonelyNotices(&lonely, &VerbsController::notice);
         QVERIFY(runTask(lonely.openVerb(u"pôr"_s)).ok());
         QCOMPARE(lonelyNotices.size(), 1);
-        QCOMPARE(lonelyNotices.first().first().toString(), u"«pôr» is not a verb we can conjugate."_s);
+        QCOMPARE(lonelyNotices.first().first().toString(),
+                 u"The server did not answer, so the verb cannot be conjugated now."_s);
     }
 };
 

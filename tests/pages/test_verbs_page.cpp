@@ -8,6 +8,7 @@
 #include "support/await.h"
 #include "ui/tone_label.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -61,6 +62,7 @@ struct Fixture : AppFixture {
         });
         page = std::make_unique<VerbsPage>(*services, [this](Conjugation c) -> QCoro::Task<> {
             opened.append(c.verb);
+            focusWhileOpen.append(QApplication::focusWidget());
             co_return;
         });
         page->resize(600, 800);
@@ -71,9 +73,9 @@ struct Fixture : AppFixture {
     template <typename T = QWidget> T* child(const QString& name) const { return page->findChild<T*>(name); }
     QLineEdit* field() const { return child<QLineEdit>(u"verbSearch"_s); }
     QListView* list() const { return child<QListView>(u"verbList"_s); }
-    bool nothingShown() const {
+    bool nothingShown(const QString& text = u"No verb matches."_s) const {
         auto* label = child<ToneLabel>(u"noVerbMatches"_s);
-        return label->isVisibleTo(page.get()) && label->text() == u"No verb matches." && !list()->isVisibleTo(page.get());
+        return label->isVisibleTo(page.get()) && label->text() == text && !list()->isVisibleTo(page.get());
     }
     // Each row as "kind:headword|tagline|meaning".
     QStringList rows() const {
@@ -93,6 +95,7 @@ struct Fixture : AppFixture {
     }
 
     int formDelayMs = 0;
+    QList<QWidget*> focusWhileOpen; // the keyboard's widget while each verb was open
     QStringList opened;
     std::unique_ptr<VerbsPage> page;
 };
@@ -138,8 +141,11 @@ class VerbsPageTest : public QObject {
         f.field()->setText(u"xyzzy"_s);
         QTRY_COMPARE(f.page->controller().state().formQuery, u"xyzzy"_s);
         QVERIFY(f.nothingShown());
-        // No list from the service: the empty query says the same.
+        // No list from the service: the empty page says the server did not answer; a query still finds
+        // nothing.
         Fixture down(503);
+        QVERIFY(down.nothingShown(u"The verb list needs the server, which did not answer."_s));
+        down.field()->setText(u"fal"_s);
         QVERIFY(down.nothingShown());
     }
 
@@ -151,8 +157,10 @@ class VerbsPageTest : public QObject {
         f.field()->setFocus();
         QTest::keyClick(f.field(), Qt::Key_Return);
         QTRY_COMPARE(f.opened, QStringList{u"pôr"_s});
-        // The page lets go of the keyboard for the conjugation.
-        QVERIFY(!f.field()->hasFocus());
+        // The page lets go of the keyboard for the conjugation, and takes it back where it was when
+        // the verb's page closes, so typing goes on.
+        QVERIFY(f.focusWhileOpen.last() != f.field());
+        QVERIFY(f.field()->hasFocus());
 
         // Down from the field to the first row, Enter opens it; Up goes back to the field.
         f.field()->setText(u"fal"_s);
@@ -162,7 +170,7 @@ class VerbsPageTest : public QObject {
         QCOMPARE(f.list()->currentIndex().row(), 0);
         QTest::keyClick(f.list(), Qt::Key_Return);
         QTRY_COMPARE(f.opened, (QStringList{u"pôr"_s, u"falar"_s}));
-        f.list()->setFocus();
+        QVERIFY(f.list()->hasFocus());
         QTest::keyClick(f.list(), Qt::Key_Up);
         QVERIFY(f.field()->hasFocus());
 

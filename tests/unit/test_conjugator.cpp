@@ -116,6 +116,9 @@ class TestConjugator : public QObject {
     void queriesNameVerbs() {
         const VerbCatalogue& c = catalogue();
         QCOMPARE(c.verbJson(QStringLiteral("lembrar-se"))->value(u"verb").toString(), QStringLiteral("lembrar-se"));
+        // Its own meaning, not its base's ("lembrar": to remind).
+        QVERIFY2(c.verbJson(QStringLiteral("lembrar-se"))->value(u"gloss").toString().contains(u"remember"),
+                 qPrintable(c.verbJson(QStringLiteral("lembrar-se"))->value(u"gloss").toString()));
         QCOMPARE(c.verbJson(QStringLiteral("lembrar-se"))->value(u"conj").toObject().value(u"presente").toArray().at(0),
                  QStringLiteral("lembro"));
         QCOMPARE(c.verbJson(QStringLiteral("por"))->value(u"verb").toString(), QStringLiteral("pôr"));

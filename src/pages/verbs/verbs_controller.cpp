@@ -1,5 +1,7 @@
 #include "pages/verbs/verbs_controller.h"
 
+#include "data/api/api_exception.h"
+
 #include "data/api/api.h"
 #include "data/detach.h"
 #include "data/l10n.h"
@@ -245,22 +247,30 @@ QCoro::Task<> VerbsController::openVerb(QString verb) {
     m_state.busy = true;
     redraw();
     std::optional<Conjugation> conjugation;
+    // A service that cannot be reached says nothing about the word: the learner is told which it is.
+    bool unanswered = false;
     try {
         conjugation = co_await withTimeLimit(m_services.api().fetchConjugation(verb),
                                              milliseconds(m_conjugationLimitMs));
+    } catch (const ApiException& e) {
+        unanswered = e.isOffline() || e.status >= 500;
+    } catch (const TimeLimitExceeded&) {
+        unanswered = true;
     } catch (...) {
-        // No connection, no answer in time or a verb the service does not know: all the same here.
     }
     if (!self) co_return;
     m_state.busy = false;
     redraw();
     if (!conjugation) {
-        emit notice(l10n::fill(l10n().t(u"«{verb}» is not a verb we can conjugate."_s), {{u"verb", verb}}), kNoticeMs);
+        emit notice(unanswered ? l10n().t(u"The server did not answer, so the verb cannot be conjugated now."_s)
+                               : l10n::fill(l10n().t(u"«{verb}» is not a verb we can conjugate."_s), {{u"verb", verb}}),
+                    kNoticeMs);
         co_return;
     }
     emit leaving();
     const OpenVerb open = m_openVerb;
     if (open) co_await open(std::move(*conjugation));
+    if (self) emit returned();
 }
 
 void VerbsController::speak(const QString& infinitive) {

@@ -89,6 +89,7 @@ class VerbsController : public QObject {
     [[nodiscard]] QList<FormGroup> formGroups() const;
     // The verb list has arrived, or failed, since the page asked for it.
     [[nodiscard]] bool listSettled() const { return m_list == ListState::loaded || m_list == ListState::failed; }
+    [[nodiscard]] bool listFailed() const { return m_list == ListState::failed; }
 
     // ---- actions
     // The page is on screen: the verb list is asked for unless it is here or on its way.
@@ -112,6 +113,8 @@ class VerbsController : public QObject {
     void listSettledChanged();
     // The conjugation is about to be shown: the page lets go of the keyboard.
     void leaving();
+    // The verb's page was closed: the page takes the keyboard back.
+    void returned();
     void focusSearch();
 
   private:

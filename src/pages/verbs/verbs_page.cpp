@@ -400,7 +400,13 @@ VerbsPage::VerbsPage(AppServices& services, VerbsController::OpenVerb openVerb, 
     connect(m_controller, &VerbsController::changed, this, &VerbsPage::render);
     connect(m_controller, &VerbsController::notice, this, &VerbsPage::showNotice);
     connect(m_controller, &VerbsController::leaving, this, [this] {
-        if (isAncestorOf(QApplication::focusWidget())) setFocus(Qt::OtherFocusReason);
+        m_focusBefore = isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : nullptr;
+        if (m_focusBefore) setFocus(Qt::OtherFocusReason);
+    });
+    // Back from a verb: the keyboard goes where it was (the row or the field), so typing goes on.
+    connect(m_controller, &VerbsController::returned, this, [this] {
+        QWidget* target = m_focusBefore ? m_focusBefore.data() : m_search;
+        if (isVisible()) target->setFocus(Qt::OtherFocusReason);
     });
     connect(m_controller, &VerbsController::focusSearch, this, [this] {
         // The shortcut belongs to the page on screen.
@@ -450,7 +456,10 @@ void VerbsPage::showNotice(const QString& text, int ms) {
 
 void VerbsPage::render() {
     const VerbsController::State& s = m_controller->state();
-    m_nothing->setText(m_controller->l10n().t(u"No verb matches."_s));
+    // Without the list, an empty page is the server's silence, not a lack of verbs.
+    const bool noList = m_controller->listFailed() && s.query.trimmed().isEmpty();
+    m_nothing->setText(m_controller->l10n().t(noList ? u"The verb list needs the server, which did not answer."_s
+                                                     : u"No verb matches."_s));
     m_spinnerHolder->parentWidget()->setVisible(s.busy);
     m_model->refresh();
     // Another query is another list: it starts at its top.

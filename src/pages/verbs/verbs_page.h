@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QListView>
 #include <QStyledItemDelegate>
+#include <QPointer>
 #include <QWidget>
 
 class QLineEdit;
@@ -129,6 +130,7 @@ class VerbsPage : public QWidget {
     VerbListModel* m_model;
     VerbRowDelegate* m_delegate;
     QLineEdit* m_search;
+    QPointer<QWidget> m_focusBefore; // where the keyboard was when a verb opened
     Spinner* m_spinner;
     QWidget* m_spinnerHolder;
     QStackedWidget* m_stack;
