@@ -461,6 +461,8 @@ const char16_t* const kKeys[] = {
     u"Type your reply — or tap the mic, speak, and check the transcript before sending.",
     u"A form, not an infinitive — it belongs to:",
     u"«{verb}» is not a verb we can conjugate.",
+    u"The server did not answer, so the verb cannot be conjugated now.",
+    u"The verb list needs the server, which did not answer.",
     u"Infinitives starting with «{query}»:",
     u"Paste",
     u"Paste and translate",
