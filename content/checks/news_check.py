@@ -141,19 +141,20 @@ LEMMA_FIXES = {"há": "haver", "d": "de"}
 
 
 def parse_units(stream):
-    """Lexical units as (surface, analyses): one list of lemmas per analysis; none when the analyser
-    does not know the form."""
+    """Lexical units as (surface, analyses, name): one list of lemmas per analysis, none when the
+    analyser does not know the form; name when some reading is a proper noun."""
     units = []
     for m in LEXICAL_UNIT.finditer(stream):
         parts = m.group(1).replace("\\", "").split("/")
         surface, analyses = parts[0], []
+        name = any("<np>" in reading for reading in parts[1:])
         for reading in parts[1:]:
             if reading.startswith("*"):
                 continue
             # "por<pr>+o seu<det>...": the lemmas are joined by +
             lemmas = [re.sub(r"<[^>]*>", "", piece).strip().lower() for piece in reading.split("+")]
             analyses.append([LEMMA_FIXES.get(l.rstrip("."), l.rstrip(".")) for l in lemmas])
-        units.append((surface, analyses))
+        units.append((surface, analyses, name))
     return units
 
 
@@ -196,6 +197,12 @@ def guesses(form):
     for f in list(out):
         if f.endswith("a"):
             out.add(f[:-1] + "o")
+    # Present and past forms of regular verbs: jantam -> jantar, comeu -> comer.
+    for ending, infinitives in (("amos", ("ar",)), ("emos", ("er",)), ("imos", ("ir",)), ("am", ("ar",)),
+                                ("em", ("er", "ir")), ("ou", ("ar",)), ("eu", ("er",)), ("iu", ("ir",)),
+                                ("a", ("ar",)), ("e", ("er", "ir"))):
+        if form.endswith(ending):
+            out.update(form[: -len(ending)] + inf for inf in infinitives)
     return out
 
 
@@ -230,12 +237,12 @@ def measure(items, ranks, show_words):
         beyond = []
         for _ in its_sentences:
             counted = []
-            for i, (surface, analyses) in enumerate(next(analysed)):
+            for i, (surface, analyses, name) in enumerate(next(analysed)):
                 tokens = words(surface)
                 if not tokens:
                     continue  # punctuation, numbers
-                if tokens[0][0].isupper() and not (i == 0 and analyses):
-                    continue  # a name (or an acronym); a known word that starts the sentence still counts
+                if tokens[0][0].isupper() and (name or i > 0 or not analyses):
+                    continue  # a name or an acronym; a common word that starts the sentence still counts
                 r = rank_of(surface, analyses, ranks)
                 counted.extend([r] * len(tokens))
                 if r > BANDS[-1]:
