@@ -3,7 +3,8 @@
 
 Structure: every file is one RSS 2.0 channel with a title, link, description and language pt-PT; every
 item has a title, a non-permalink guid that is unique across the collection, a category and a plain-text
-description. Brazilian-only forms (checks/brazilian_only.txt) are faults.
+description. Brazilian-only forms (checks/brazilian_only.txt) are faults, and so is a word the pt_PT hunspell dictionary (today's spelling) rejects unless
+checks/exceptions_pt.txt lists it.
 
 Reading level: each word is reduced to its lemmas by apertium's Portuguese analyser (lt-proc, the same
 analyser the service uses) and looked up in frequency/pt.txt, the 5,000 most frequent lemmas in order.
@@ -13,6 +14,7 @@ The collection fails when fewer than MIN_WITHIN_5000 of its sentences are within
 Usage: news_check.py [--quiet] [--words]   (--words lists the words beyond 5,000 for each item)
 """
 
+import ctypes
 import re
 import shutil
 import subprocess
@@ -132,6 +134,32 @@ def check_brazilian(items, problems):
             for form in forms:
                 if form in folded:
                     problems.append(f"{it.where}: Brazilian \"{form.strip()}\" in the {tag}: {text}")
+
+
+def check_spelling(items, problems):
+    try:
+        lib = ctypes.CDLL("libhunspell-1.7.so.0")
+    except OSError:
+        problems.append("libhunspell is missing; scripts/setup installs it")
+        return
+    lib.Hunspell_create.restype = ctypes.c_void_p
+    lib.Hunspell_create.argtypes = [ctypes.c_char_p, ctypes.c_char_p]
+    lib.Hunspell_spell.argtypes = [ctypes.c_void_p, ctypes.c_char_p]
+    lib.Hunspell_get_dic_encoding.restype = ctypes.c_char_p
+    lib.Hunspell_get_dic_encoding.argtypes = [ctypes.c_void_p]
+    lib.Hunspell_destroy.argtypes = [ctypes.c_void_p]
+    dictionary = Path("/usr/share/hunspell/pt_PT")
+    speller = lib.Hunspell_create(str(dictionary.with_suffix(".aff")).encode(),
+                                  str(dictionary.with_suffix(".dic")).encode())
+    encoding = lib.Hunspell_get_dic_encoding(speller).decode()
+    known = {line.split("\t")[0].strip().lower() for line in read_lines(CONTENT / "checks" / "exceptions_pt.txt")
+             if line.strip() and not line.startswith("#")}
+    for it in items:
+        unknown = [w for w in words(it.title + " " + it.description)
+                   if w.lower() not in known and not lib.Hunspell_spell(speller, w.encode(encoding))]
+        if unknown:
+            problems.append(f"{it.where}: not in the pt_PT dictionary: " + ", ".join(unknown))
+    lib.Hunspell_destroy(speller)
 
 
 LEXICAL_UNIT = re.compile(r"\^((?:[^$\\]|\\.)*)\$")
@@ -263,6 +291,7 @@ def main():
     problems = []
     items = load(problems)
     check_brazilian(items, problems)
+    check_spelling(items, problems)
     for p in problems:
         print("PROBLEM: " + p)
     categories = {}
