@@ -248,6 +248,8 @@ def rank_of(surface, analyses, ranks):
                         for w in re.split(r"[ -]", lemma))
             rank = max(rank, r)
         best = min(best, rank)
+    # The form as it stands may be a listed lemma the analyser read otherwise (música as músico).
+    best = min(best, ranks.get(surface.lower(), missing))
     if best == missing:
         best = min(ranks.get(g, missing) for g in guesses(surface.lower()))
     return best
