@@ -129,11 +129,11 @@ def check_brazilian(items, problems):
         if form and not form.startswith("#"):
             forms.append(" " + " ".join(words(form)).lower() + " ")
     for it in items:
-        for tag, text in (("title", it.title), ("description", it.description)):
+        for text in [it.title] + sentences(it.description):
             folded = " " + " ".join(words(text)).lower() + " "
             for form in forms:
                 if form in folded:
-                    problems.append(f"{it.where}: Brazilian \"{form.strip()}\" in the {tag}: {text}")
+                    problems.append(f"{it.where}: Brazilian \"{form.strip()}\" in: {text}")
 
 
 def check_spelling(items, problems):
