@@ -180,7 +180,9 @@ def parse_units(stream):
             if reading.startswith("*"):
                 continue
             # "por<pr>+o seu<det>...": the lemmas are joined by +
-            lemmas = [re.sub(r"<[^>]*>", "", piece).strip().lower() for piece in reading.split("+")]
+            # "valer<vblex><pri>...# a pena": the tags of a multiword sit before its fixed part (after #)
+            lemmas = [re.sub(r"<[^>]*>", "", piece).replace("#", "").strip().lower()
+                      for piece in reading.split("+")]
             analyses.append([LEMMA_FIXES.get(l.rstrip("."), l.rstrip(".")) for l in lemmas])
         units.append((surface, analyses, name))
     return units
