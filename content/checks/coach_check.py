@@ -70,15 +70,21 @@ def alternative_hits(alt, tokens, joined, forms):
     """Whether one match alternative is found in an example's folded tokens."""
     a = fold(alt)
     if " " in a:
-        return f" {a} " in f" {joined} "
-    if a in tokens:
+        # A fixed phrase: word after word, each word also by its stem (papo-seco, papo-secos).
+        words, seq = a.split(), joined.split()
+        return any(all(word_hits(w, t, forms) for w, t in zip(words, seq[i:i + len(words)]))
+                   for i in range(len(seq) - len(words) + 1))
+    return any(word_hits(a, t, forms) for t in tokens)
+
+
+def word_hits(a, token, forms):
+    """Whether one folded word of an alternative matches one folded word of an example."""
+    if a == token or token in forms.get(a, ()):
         return True
-    if tokens & forms.get(a, set()):
-        return True
-    if len(a) >= 4:
-        stem = a[:max(4, len(a) - 3)]
-        return any(t.startswith(stem) for t in tokens)
-    return False
+    # A Portuguese infinitive by its root (pagar: pago, pagamos); anything else by its first letters.
+    if forms is not None and forms.get("") == "pt" and len(a) >= 5 and a[-2:] in ("ar", "er", "ir"):
+        return token.startswith(a[:-2])
+    return len(a) >= 4 and token.startswith(a[:max(4, len(a) - 3)])
 
 
 def groups_hit(groups, example, forms):
@@ -93,6 +99,8 @@ class Checker:
         self.problems = []
         self.brazilian = load_brazilian(os.path.join(content, "checks", "brazilian_only.txt"))
         self.forms = {c: load_forms(os.path.join(content, "checks", f"forms_{c}.txt")) for c in COURSES}
+        for c in COURSES:
+            self.forms[c][""] = c  # the course, for the infinitive rule
         self.stats = {c: {"scenes": 0, "turns": 0, "intents": 0, "examples": 0, "branching": 0} for c in COURSES}
 
     def problem(self, where, text):
