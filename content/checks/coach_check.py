@@ -79,7 +79,7 @@ def alternative_hits(alt, tokens, joined, forms):
 
 def word_hits(a, token, forms):
     """Whether one folded word of an alternative matches one folded word of an example."""
-    if a == token or token in forms.get(a, ()):
+    if a == token or token in forms.get(a, ()) or token in (a + "s", a + "es"):
         return True
     # A Portuguese infinitive by its root (pagar: pago, pagamos); anything else by its first letters.
     if forms is not None and forms.get("") == "pt" and len(a) >= 5 and a[-2:] in ("ar", "er", "ir"):
