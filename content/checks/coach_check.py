@@ -6,7 +6,7 @@ start and can still reach a done turn), Brazilian-only words and Brazilian gerun
 European Portuguese text, and a rough matcher: every example of an intent must hit every match group
 of that intent, and must not be taken by an earlier intent of the same turn. The service matches on
 lemmas through the analyser; here a lemma alternative also matches a word that starts with its stem,
-or one of its irregular forms from forms_<course>.txt. Prints every problem and exits 1 when there is any.
+its regular inflections, or one of its irregular forms from forms_<course>.txt. Prints every problem and exits 1 when there is any.
 
 Usage: coach_check.py [content_dir]
 """
@@ -66,31 +66,51 @@ def load_brazilian(path):
     return words
 
 
-def alternative_hits(alt, tokens, joined, forms):
+def alternative_hits(alt, tokens, joined, course, forms):
     """Whether one match alternative is found in an example's folded tokens."""
     a = fold(alt)
     if " " in a:
-        # A fixed phrase: word after word, each word also by its stem (papo-seco, papo-secos).
+        # A fixed phrase: word after word, each word also inflected (papo-seco, papo-secos).
         words, seq = a.split(), joined.split()
-        return any(all(word_hits(w, t, forms) for w, t in zip(words, seq[i:i + len(words)]))
+        return any(all(word_hits(w, t, course, forms) for w, t in zip(words, seq[i:i + len(words)]))
                    for i in range(len(seq) - len(words) + 1))
-    return any(word_hits(a, t, forms) for t in tokens)
+    return any(word_hits(a, t, course, forms) for t in tokens)
 
 
-def word_hits(a, token, forms):
+def inflections(a, course):
+    """Regular inflected forms of a folded lemma, roughly."""
+    out = {a, a + "s", a + "es"}
+    if course == "pt":
+        if a.endswith("ao"):
+            out |= {a[:-2] + "oes", a[:-2] + "aes", a[:-2] + "aos"}
+        if a.endswith("l"):
+            out.add(a[:-1] + "is")
+        if a.endswith("m"):
+            out.add(a[:-1] + "ns")
+    else:
+        out |= {a + "ed", a + "d", a + "ing", a + a[-1] + "ed", a + a[-1] + "ing"}
+        if a.endswith("e"):
+            out.add(a[:-1] + "ing")
+        if a.endswith("y"):
+            out |= {a[:-1] + "ies", a[:-1] + "ied"}
+    return out
+
+
+def word_hits(a, token, course, forms):
     """Whether one folded word of an alternative matches one folded word of an example."""
-    if a == token or token in forms.get(a, ()) or token in (a + "s", a + "es"):
+    if token in inflections(a, course) or token in forms.get(a, ()):
         return True
-    # A Portuguese infinitive by its root (pagar: pago, pagamos); anything else by its first letters.
-    if forms is not None and forms.get("") == "pt" and len(a) >= 5 and a[-2:] in ("ar", "er", "ir"):
+    # A Portuguese infinitive by its root (pagar: pago, pagamos); other long words by their first
+    # letters, which covers gender and most endings (fresco, frescas).
+    if course == "pt" and len(a) >= 5 and a[-2:] in ("ar", "er", "ir"):
         return token.startswith(a[:-2])
-    return len(a) >= 4 and token.startswith(a[:max(4, len(a) - 3)])
+    return len(a) >= 5 and token.startswith(a[:max(5, len(a) - 2)])
 
 
-def groups_hit(groups, example, forms):
+def groups_hit(groups, example, course, forms):
     joined = fold(example)
     tokens = set(joined.split())
-    return all(any(alternative_hits(alt, tokens, joined, forms) for alt in group) for group in groups)
+    return all(any(alternative_hits(alt, tokens, joined, course, forms) for alt in group) for group in groups)
 
 
 class Checker:
@@ -99,8 +119,6 @@ class Checker:
         self.problems = []
         self.brazilian = load_brazilian(os.path.join(content, "checks", "brazilian_only.txt"))
         self.forms = {c: load_forms(os.path.join(content, "checks", f"forms_{c}.txt")) for c in COURSES}
-        for c in COURSES:
-            self.forms[c][""] = c  # the course, for the infinitive rule
         self.stats = {c: {"scenes": 0, "turns": 0, "intents": 0, "examples": 0, "branching": 0} for c in COURSES}
 
     def problem(self, where, text):
@@ -278,12 +296,12 @@ class Checker:
                 for ex in examples:
                     if not self.text(f"{ewhere} example", ex) or match is None:
                         continue
-                    if not groups_hit(match, ex, self.forms[course]):
+                    if not groups_hit(match, ex, course, self.forms[course]):
                         self.problem(ewhere, f"example does not match its own intent {intent!r}: {ex!r}")
                         continue
                     for earlier in expect[:i]:
                         m = earlier.get("match") if isinstance(earlier, dict) else None
-                        if isinstance(m, list) and m and groups_hit(m, ex, self.forms[course]):
+                        if isinstance(m, list) and m and groups_hit(m, ex, course, self.forms[course]):
                             self.problem(ewhere, f"example of {intent!r} is taken by the earlier intent "
                                                  f"{earlier.get('intent')!r}: {ex!r}")
                             break
