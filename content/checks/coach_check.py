@@ -5,8 +5,9 @@ Shape (keys, ids, paces, glosses), the graph (every "next" exists, every turn is
 start and can still reach a done turn), Brazilian-only words and Brazilian gerund progressives in the
 European Portuguese text, and a rough matcher: every example of an intent must hit every match group
 of that intent, and must not be taken by an earlier intent of the same turn. The service matches on
-lemmas through the analyser; here a lemma alternative also matches a word that starts with its stem,
-its regular inflections, or one of its irregular forms from forms_<course>.txt. Prints every problem and exits 1 when there is any.
+lemmas through the analyser; here a lemma alternative also matches its regular inflections, a
+Portuguese verb form on the infinitive's root, a word that starts with a long lemma's stem, or one of
+its irregular forms from forms_<course>.txt. Prints every problem and exits 1 when there is any.
 
 Usage: coach_check.py [content_dir]
 """
