@@ -82,6 +82,8 @@ def inflections(a, course):
     """Regular inflected forms of a folded lemma, roughly."""
     out = {a, a + "s", a + "es"}
     if course == "pt":
+        if a.endswith("o"):
+            out |= {a[:-1] + "a", a[:-1] + "as"}
         if a.endswith("ao"):
             out |= {a[:-2] + "oes", a[:-2] + "aes", a[:-2] + "aos"}
         if a.endswith("l"):
