@@ -106,8 +106,10 @@ QStringList sentenceForms(const QString& sentence) {
         for (auto it = trailingClause().globalMatch(shorter); it.hasNext();) last = it.next();
         if (!last.hasMatch()) break;
         shorter = shorter.left(last.capturedStart());
-        // An opening quote left open by the cut would no longer close.
-        if (shorter.count(u'"') % 2 != 0 || shorter.count(u'«') != shorter.count(u'»')) break;
+        // A quote or bracket left open by the cut would no longer close.
+        if (shorter.count(u'"') % 2 != 0 || shorter.count(u'«') != shorter.count(u'»') ||
+            shorter.count(u'(') != shorter.count(u')'))
+            break;
         offer(shorter);
     }
     return forms;

@@ -95,8 +95,9 @@ WordBand::Known WordBand::lookUp(const QString& lower) {
             const int rank = listRank(lemma.toLower());
             if (rank < known.rank) {
                 known.rank = rank;
-                // The lexicon's headword names the word when the lexicon has one.
-                if (lemmas.isEmpty()) known.lemma = lemma.toLower();
+                // The lexicon's headword names the word when the lexicon has one ("desfile" is a
+                // noun before it is a form of desfilar).
+                if (lemmas.isEmpty() && !m_lexicon->knows(QStringLiteral("pt"), lower)) known.lemma = lemma.toLower();
             }
         }
         // A verb with its pronoun ("chama-se", "dá-me"): as common as its least common part.
