@@ -11,6 +11,15 @@ QString iso(const QDateTime& t) {
     return t.toUTC().toString(Qt::ISODateWithMs);
 }
 
+// Texts the feed may leave out are stored empty: a null QString binds as NULL.
+QString notNull(const QString& value) {
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
+QString headerText(const QByteArray& value) {
+    return notNull(QString::fromLatin1(value));
+}
+
 } // namespace
 
 QString NewsStore::itemId(const QString& scope, const QString& guid) {
@@ -31,8 +40,8 @@ void NewsStore::storeFeed(const QString& url, const Feed& feed, const FeedValida
                              "last_error) VALUES (?, ?, ?, ?, ?, ?, NULL) ON CONFLICT (url) DO UPDATE SET title = "
                              "excluded.title, etag = excluded.etag, last_modified = excluded.last_modified, "
                              "fetched_at = excluded.fetched_at, good_at = excluded.good_at, last_error = NULL"),
-              {url, feed.title.isEmpty() ? url : feed.title, QString::fromLatin1(validators.etag),
-               QString::fromLatin1(validators.lastModified), iso(now), iso(now)});
+              {url, feed.title.isEmpty() ? url : feed.title, headerText(validators.etag),
+               headerText(validators.lastModified), iso(now), iso(now)});
     for (const FeedItem& item : feed.items) {
         if (item.text.isEmpty()) continue;
         // An item is as new as its date says, unless it claims to come from the future.
@@ -40,8 +49,8 @@ void NewsStore::storeFeed(const QString& url, const Feed& feed, const FeedValida
         m_db.exec(QStringLiteral("INSERT INTO news_items (feed_url, guid, id, title, link, body, dated, seen_at) "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (feed_url, guid) DO UPDATE SET title = "
                                  "excluded.title, link = excluded.link, body = excluded.body"),
-                  {url, item.guid, itemId(url, item.guid), item.title, item.link.isEmpty() ? feed.link : item.link,
-                   item.text, iso(dated), iso(now)});
+                  {url, item.guid, itemId(url, item.guid), notNull(item.title),
+                   notNull(item.link.isEmpty() ? feed.link : item.link), item.text, iso(dated), iso(now)});
     }
     tx.commit();
 }

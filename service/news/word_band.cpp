@@ -80,15 +80,7 @@ WordBand::Known WordBand::lookUp(const QString& lower) {
         const QList<LexForm> lemmas = m_forms->formsOf(QStringLiteral("pt"), lower);
         if (!lemmas.isEmpty()) known.lemma = lemmas.first().word;
         for (const LexForm& form : lemmas) known.rank = std::min(known.rank, listRank(form.word.toLower()));
-        std::call_once(m_analyserLoaded, [this] {
-            auto analyser = std::make_unique<Analyser>();
-            QString error;
-            if (analyser->load(QStringLiteral("/usr/share/apertium/apertium-es-pt/pt-es.automorf.bin"), &error))
-                m_analyser = std::move(analyser);
-            else
-                qWarning("news: the Portuguese analyser is missing: %s", qPrintable(error));
-        });
-        QStringList readings = m_analyser ? m_analyser->lemmas(lower) : QStringList();
+        QStringList readings = analyserLemmas(lower);
         // The analyser keeps "há" as a lemma of its own.
         if (lower == u"há") readings.append(QStringLiteral("haver"));
         for (const QString& lemma : readings) {
@@ -116,9 +108,23 @@ WordBand::Known WordBand::lookUp(const QString& lower) {
     return known;
 }
 
+QStringList WordBand::analyserLemmas(const QString& lower) {
+    std::call_once(m_analyserLoaded, [this] {
+        auto analyser = std::make_unique<Analyser>();
+        QString error;
+        if (analyser->load(QStringLiteral("/usr/share/apertium/apertium-es-pt/pt-es.automorf.bin"), &error))
+            m_analyser = std::move(analyser);
+        else
+            qWarning("news: the Portuguese analyser is missing: %s", qPrintable(error));
+    });
+    return m_analyser ? m_analyser->lemmas(lower) : QStringList();
+}
+
+// Only exact knowledge: the lexicon's look-up also mends spellings, and would take a name that
+// opens a sentence ("Fátima") for a misspelt word ("lástima").
 bool WordBand::isWord(const QString& lower) {
-    return lookUp(lower).rank < kNoRank || m_lexicon->knows(QStringLiteral("pt"), lower) ||
-           !m_forms->formsOf(QStringLiteral("pt"), lower).isEmpty();
+    return m_list.contains(lower) || contractions().contains(lower) || m_lexicon->knows(QStringLiteral("pt"), lower) ||
+           !analyserLemmas(lower).isEmpty();
 }
 
 QList<RunningWord> WordBand::words(const QString& sentence) {

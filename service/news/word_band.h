@@ -52,6 +52,7 @@ class WordBand {
     };
     [[nodiscard]] Known lookUp(const QString& lower);
     [[nodiscard]] bool isWord(const QString& lower);
+    [[nodiscard]] QStringList analyserLemmas(const QString& lower);
     [[nodiscard]] int listRank(const QString& word) const;
 
     QHash<QString, int> m_list;

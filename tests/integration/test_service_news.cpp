@@ -193,7 +193,11 @@ class ServiceNewsTest : public QObject {
                 return ScriptedReply{200, {{"ETag", "\"v1\""}, {"Last-Modified", lastModified}, {"Content-Type", "application/rss+xml"}}, dayFeed()};
             if (served == 2) return ScriptedReply{304, {{"ETag", "\"v1\""}}, {}};
             if (served == 3) return ScriptedReply{500, {}, "broken"};
-            return ScriptedReply{200, {}, "<rss><channel><title>Lixo</title><item><title>meio"};
+            if (served == 4) return ScriptedReply{200, {}, "<rss><channel><title>Lixo</title><item><title>meio"};
+            // A well-formed feed with a new item, but larger than any feed needs to be.
+            QByteArray huge = rssFeed("Jornal da Ilha", {{{"n4", "Grande", "Texto novo."}}});
+            huge.insert(huge.indexOf("</channel>"), "<!--" + QByteArray(5 * 1024 * 1024, 'x') + "-->");
+            return ScriptedReply{200, {}, huge};
         });
         const QString feedUrl = feedServer.baseUrl() + "/feed.xml";
         ServiceProcess service({"--news-dir", kFixtures, "--news-feed", feedUrl, "--news-interval", "1"});
@@ -217,7 +221,7 @@ class ServiceNewsTest : public QObject {
         QCOMPARE(requests[1].header("if-modified-since"), lastModified);
         // After a failure the validators are still those of the last good answer.
         QCOMPARE(requests[3].header("if-none-match"), "\"v1\"");
-        QVERIFY(feedServer.waitForRequests(5, 5000)); // the junk has been answered and handled
+        QVERIFY(feedServer.waitForRequests(6, 8000)); // the junk and the oversized feed have been handled
 
         QString error;
         const auto db = Database::open(service.databaseSpec(), &error);
@@ -225,19 +229,52 @@ class ServiceNewsTest : public QObject {
         QCOMPARE(db->count(QStringLiteral("SELECT COUNT(*) FROM news_items WHERE feed_url = ?"), QVariantList{feedUrl}), 3);
         QCOMPARE(db->scalar(QStringLiteral("SELECT title FROM news_feeds WHERE url = ?"), QVariantList{feedUrl})->toString(), "Jornal da Ilha");
         QVERIFY(!db->scalar(QStringLiteral("SELECT last_error FROM news_feeds WHERE url = ?"), QVariantList{feedUrl})->toString().isEmpty());
+        QCOMPARE(db->count(QStringLiteral("SELECT COUNT(*) FROM news_items WHERE guid = 'n4'")), 0);
         QCOMPARE(news(service, "?level=b1"), bulletin);
         // The items of the feed are still the ones the next bulletin is told from.
         QTRY_VERIFY_WITH_TIMEOUT(news(service, "?level=a2")["kind"] == "news", 20000);
     }
 
+    // A feed that gives no validators, no links and an item without a title is still read whole.
+    void sparseFeedIsStored() {
+        ScriptedServer feedServer;
+        QVERIFY(feedServer.listen());
+        feedServer.setFallback(ScriptedReply{200, {}, "<rss><channel><title>Pouco</title><item><description>Sem "
+                                                       "título.</description><guid>a</guid></item><item><title>Sem "
+                                                       "ligação</title><description>Texto.</description></item>"
+                                                       "</channel></rss>"});
+        const QString feedUrl = feedServer.baseUrl() + "/sparse.xml";
+        ServiceProcess service({"--news-dir", kFixtures, "--news-feed", feedUrl});
+        QVERIFY2(service.start(), qPrintable(service.error()));
+        QVERIFY(feedServer.waitForRequests(1, 10000));
+        QString error;
+        const auto db = Database::open(service.databaseSpec(), &error);
+        QVERIFY2(db, qPrintable(error));
+        const auto stored = [&] {
+            return db->count(QStringLiteral("SELECT COUNT(*) FROM news_items WHERE feed_url = ?"), QVariantList{feedUrl});
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(stored(), 2, 10000);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT etag FROM news_feeds WHERE url = ?"), QVariantList{feedUrl})->toString(), "");
+    }
+
     // Every level keeps nearly all its running words within its band, day after day, and every
     // sentence told is one of the collection's, whole or shortened at a clause.
+    void bandHoldsAtEveryLevel_data() {
+        QTest::addColumn<QString>("dir");
+        QTest::newRow("test collection") << kFixtures;
+        // The collection the service tells by default, once it is in the tree.
+        const QString authored = QStringLiteral(LINGROVE_CONTENT_DIR "/news");
+        if (!QDir(authored).entryList({"*.xml"}, QDir::Files).isEmpty()) QTest::newRow("content/news") << authored;
+    }
+
     void bandHoldsAtEveryLevel() {
+        QFETCH(QString, dir);
         auto lexicon = std::make_shared<lg::service::LexiconArticles>(LINGROVE_BUILT_PACKS, QSet<QString>{});
         auto forms = std::make_shared<lg::service::WordForms>(lexicon);
         lg::service::WordBand band(LINGROVE_CONTENT_DIR "/frequency/pt.txt", lexicon, forms);
         lg::service::BulletinWriter writer(band);
-        const lg::service::ReadingCollection collection(kFixtures);
+        const lg::service::ReadingCollection collection(dir);
+        QVERIFY(!collection.items().isEmpty());
         QSet<QString> allowed{lg::service::collectionOpening()};
         for (const auto& item : collection.items())
             for (const QString& sentence : lg::service::splitSentences(item.text))
@@ -266,8 +303,8 @@ class ServiceNewsTest : public QObject {
                     QVERIFY2(allowed.contains(sentence), qPrintable(sentence));
             }
             QVERIFY2(texts.size() > kDays / 2, "the bulletin changes from day to day");
-            qInfo("band %s (<= %d): %d of %d running words in band (%.1f %%) over %d days, worst day %.1f %%",
-                  qPrintable(code), level->band, inBand, counted, 100.0 * inBand / counted, kDays, 100.0 * worst);
+            qInfo("%s, band %s (<= %d): %d of %d running words in band (%.1f %%) over %d days, worst day %.1f %%",
+                  QTest::currentDataTag(), qPrintable(code), level->band, inBand, counted, 100.0 * inBand / counted, kDays, 100.0 * worst);
         }
     }
 };
