@@ -7,6 +7,8 @@ namespace lg::service {
 
 namespace {
 
+constexpr int kKeepDays = 30;
+
 QString iso(const QDateTime& t) {
     return t.toUTC().toString(Qt::ISODateWithMs);
 }
@@ -52,6 +54,9 @@ void NewsStore::storeFeed(const QString& url, const Feed& feed, const FeedValida
                   {url, item.guid, itemId(url, item.guid), notNull(item.title),
                    notNull(item.link.isEmpty() ? feed.link : item.link), item.text, iso(dated), iso(now)});
     }
+    // Items this old are never told again.
+    m_db.exec(QStringLiteral("DELETE FROM news_items WHERE feed_url = ? AND dated < ?"),
+              {url, iso(now.addDays(-kKeepDays))});
     tx.commit();
 }
 
