@@ -20,6 +20,7 @@ void registerServiceRoutes(Endpoints& endpoints) {
     // After the import: the articles of the deck are read from the imported cards.
     registerEntryRoutes(endpoints, lexicon);
     registerTranslateRoutes(endpoints, lexicon);
+    registerReadRoutes(endpoints, lexicon); // after the import: words are matched to the deck's cards
     registerMineRoutes(endpoints);
     registerStatsRoutes(endpoints);
 }

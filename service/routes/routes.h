@@ -39,5 +39,7 @@ std::shared_ptr<LexiconArticles> makeLexicon(const ServiceConfig& config);
 void registerStudyRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon);
 void registerEntryRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon);
 void registerTranslateRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon);
+// The reader's text analysis: /api/read and /api/read/collect.
+void registerReadRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon);
 
 } // namespace lg::service
