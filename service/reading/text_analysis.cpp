@@ -9,6 +9,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -114,9 +115,24 @@ void TextAnalysis::load() {
     });
 }
 
-TextAnalysis::Judged TextAnalysis::byAnalyser(const QString& word) {
-    const QList<Reading> readings = m_forms->ptAnalyser().readings(word);
+TextAnalysis::Judged TextAnalysis::byAnalyser(const QString& word, bool nominal) {
+    QList<Reading> readings = m_forms->ptAnalyser().readings(word);
     if (readings.isEmpty()) return {};
+    if (nominal) {
+        const auto isNominal = [](const Reading& r) { return !r.tags.isEmpty() && (r.tags[0] == u"n" || r.tags[0] == u"adj"); };
+        QList<Reading> nouns;
+        for (const Reading& r : readings)
+            if (isNominal(r)) nouns.append(r);
+        if (!nouns.isEmpty()) {
+            readings = nouns;
+        } else if (std::all_of(readings.begin(), readings.end(), [](const Reading& r) { return r.tags.contains(u"pp"_s); })) {
+            // A participle after an article is mostly a noun of its own the analyser lacks: "as
+            // levadas", "a entrada".
+            const QString single = word.endsWith(u's') ? word.chopped(1) : word;
+            for (const LexHit& row : m_forms->lexicon().headword(u"pt"_s, single))
+                if (row.pos == u"noun") return {TokenKind::Word, row.term, u"noun"_s};
+        }
+    }
     // The likeliest reading: the commonest lemma in the lexicon ("pela" is por + a sooner than a
     // form of pelar, "sobre" the preposition sooner than sobrar), the analyser's order among equals.
     LexiconArticles& lexicon = m_forms->lexicon();
@@ -149,13 +165,16 @@ TextAnalysis::Judged TextAnalysis::byAnalyser(const QString& word) {
 TextAnalysis::Judged TextAnalysis::bySpeller(const QString& word) {
     for (const Speller* speller : {&m_forms->ptSpeller(), static_cast<const Speller*>(m_brSpeller.get())}) {
         if (!speller->accepts(word)) continue;
-        // hunspell's Portuguese takes in English loans and letter names ("is", "show"): a word
-        // English knows and the analyser does not is foreign.
-        if (m_forms->enSpeller().accepts(word)) break;
+        // hunspell's Portuguese takes in English words and letter names ("is", "show"): a word
+        // English knows too is Portuguese only when the lexicon has it ("bananas").
+        const QStringList stems = speller->stems(word);
+        if (m_forms->enSpeller().accepts(word) &&
+            std::none_of(stems.begin(), stems.end(), [&](const QString& stem) { return !m_forms->headwordFor(u"pt"_s, stem).isEmpty(); }))
+            break;
         // The stem the lexicon knows best; hunspell lists a form's stems without an order.
         Judged out{TokenKind::Word, word, {}};
         int bestRank = kNoRank + 1;
-        for (const QString& stem : speller->stems(word)) {
+        for (const QString& stem : stems) {
             const QString head = m_forms->headwordFor(u"pt"_s, stem);
             const int rank = head.isEmpty() ? kNoRank : m_forms->lexicon().rank(u"pt"_s, head);
             if (rank < bestRank) bestRank = rank, out.lemma = head.isEmpty() ? m_forms->reform().word(stem) : head;
@@ -175,7 +194,17 @@ TextAnalysis::Judged TextAnalysis::bySpeller(const QString& word) {
     return {TokenKind::Foreign, {}, {}};
 }
 
-TextAnalysis::Judged TextAnalysis::judge(const QString& token, bool sentenceStart) {
+bool TextAnalysis::isDeterminer(const QString& token) const {
+    const QString word = coreOf(token).toLower();
+    if (word.isEmpty()) return false;
+    for (const QString& analysis : m_forms->ptAnalyser().analyses(word)) {
+        const QString last = analysis.section(u'+', -1);
+        if (last.contains(u"<det>"_s) || last.contains(u"<predet>"_s)) return true;
+    }
+    return false;
+}
+
+TextAnalysis::Judged TextAnalysis::judge(const QString& token, bool sentenceStart, bool afterDeterminer) {
     load();
     for (const QChar c : token)
         if (c.isDigit()) return {TokenKind::Number, {}, {}};
@@ -188,7 +217,7 @@ TextAnalysis::Judged TextAnalysis::judge(const QString& token, bool sentenceStar
     // Porto"), even where the name is also a common word; a lone capital is an initial.
     if (capital && (!sentenceStart || core.size() == 1)) return {TokenKind::Name, {}, {}};
 
-    Judged found = byAnalyser(word);
+    Judged found = byAnalyser(word, afterDeterminer);
     // The agreement's spellings ("deem", "veem") in the form the analyser knows ("dêem").
     if (found.kind == TokenKind::NoWord)
         if (const auto old = m_oldByNew.constFind(word); old != m_oldByNew.constEnd()) found = byAnalyser(*old);
@@ -205,6 +234,14 @@ TextAnalysis::Judged TextAnalysis::judge(const QString& token, bool sentenceStar
             if (verb.kind == TokenKind::Word && verb.pos == u"verb") return verb;
         }
     }
+    // A verb's lemma is its infinitive; the analyser gives a few forms as their own lemma ("há"),
+    // where hunspell's stem is the infinitive.
+    if (found.kind == TokenKind::Word && found.pos == u"verb" && !found.lemma.endsWith(u'r'))
+        for (const QString& stem : m_forms->ptSpeller().stems(word))
+            if (stem.endsWith(u'r')) {
+                found.lemma = stem;
+                break;
+            }
     if (found.kind == TokenKind::NoWord) {
         if (capital && !byAnalyser(core).lemma.isEmpty()) return {TokenKind::Name, {}, {}}; // "Funchal"
         found = bySpeller(word);
@@ -248,6 +285,7 @@ QList<TextWord> TextAnalysis::analyse(const QString& text, const QString& ui) {
     QHash<QString, std::pair<QString, QString>> glosses;
     static const QRegularExpression tokens(u"\\S+"_s);
     bool sentenceStart = true;
+    bool afterDeterminer = false;
     qsizetype lastEnd = 0;
     for (auto it = tokens.globalMatch(text); it.hasNext();) {
         const auto m = it.next();
@@ -255,9 +293,11 @@ QList<TextWord> TextAnalysis::analyse(const QString& text, const QString& ui) {
         // A line break starts a new sentence too: headings and list items end without a stop.
         if (text.mid(lastEnd, m.capturedStart() - lastEnd).contains(u'\n')) sentenceStart = true;
         lastEnd = m.capturedEnd();
-        const QString key = (sentenceStart ? u"^"_s : u"_"_s) + token;
+        const QString key = QString::number(int(sentenceStart) * 2 + int(afterDeterminer)) + token;
         auto j = judged.constFind(key);
-        if (j == judged.constEnd()) j = judged.insert(key, judge(token, sentenceStart));
+        if (j == judged.constEnd()) j = judged.insert(key, judge(token, sentenceStart, afterDeterminer));
+        // Punctuation after the word ends the phrase the determiner belongs to.
+        afterDeterminer = j->kind == TokenKind::FunctionWord && token.back().isLetter() && isDeterminer(token);
         // Opening punctuation alone ("—", "«") does not use up the sentence's start.
         if (!coreOf(token).isEmpty()) sentenceStart = false;
         if (endsSentence(token)) sentenceStart = true;

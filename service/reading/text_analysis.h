@@ -51,13 +51,17 @@ class TextAnalysis {
         QString lemma;
         QString pos;
     };
-    [[nodiscard]] Judged judge(const QString& token, bool sentenceStart);
+    // `afterDeterminer`: the token before is an article or determiner, so a noun is likelier than
+    // a verb ("nas levadas", "o passeio").
+    [[nodiscard]] Judged judge(const QString& token, bool sentenceStart, bool afterDeterminer = false);
+    // True when the token can be an article or determiner, alone or ending a contraction ("nas").
+    [[nodiscard]] bool isDeterminer(const QString& token) const;
 
     // The lemma of a word, or the word itself when nothing knows it (for matching card terms).
     [[nodiscard]] QString lemmaOf(const QString& word);
 
   private:
-    [[nodiscard]] Judged byAnalyser(const QString& word);
+    [[nodiscard]] Judged byAnalyser(const QString& word, bool nominal = false);
     [[nodiscard]] Judged bySpeller(const QString& word);
     // The English and Russian glosses of a lemma for a part of speech; empty where there are none.
     [[nodiscard]] std::pair<QString, QString> glossOf(const QString& lemma, const QString& pos);
