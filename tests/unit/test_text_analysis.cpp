@@ -1,6 +1,5 @@
-// The text analysis on a paragraph it was not built from, its lemmas annotated by hand
-// (tests/fixtures/reading/madeira_lemmas.tsv): how many words get their right lemma, and which
-// tokens are left out.
+// The text analysis on paragraphs annotated by hand (tests/fixtures/reading/*_lemmas.tsv): how
+// many words get their right lemma, and which tokens are left out.
 
 #include "entry/lexicon_articles.h"
 #include "entry/word_forms.h"
@@ -24,14 +23,22 @@ class TextAnalysisTest : public QObject {
     }
 
   private slots:
-    void lemmasOfAHeldOutParagraph() {
-        const QString text = fixture(QStringLiteral("madeira.txt"));
+    void lemmasOfAnnotatedParagraphs_data() {
+        QTest::addColumn<QString>("name");
+        // madeira: the first measure, which led to the determiner and English-word rules;
+        // cidadao: written and annotated afterwards, measured with the rules as they stand.
+        QTest::newRow("madeira") << QStringLiteral("madeira");
+        QTest::newRow("cidadao") << QStringLiteral("cidadao");
+    }
+    void lemmasOfAnnotatedParagraphs() {
+        QFETCH(QString, name);
+        const QString text = fixture(name + QStringLiteral(".txt"));
         QList<QPair<QString, QString>> expected; // surface, lemma or "-"
-        for (const QString& line : fixture(QStringLiteral("madeira_lemmas.tsv")).split(u'\n', Qt::SkipEmptyParts))
+        for (const QString& line : fixture(name + QStringLiteral("_lemmas.tsv")).split(u'\n', Qt::SkipEmptyParts))
             if (!line.startsWith(u'#')) expected.append({line.section(u'\t', 0, 0).toLower(), line.section(u'\t', 1)});
         const QStringList tokens = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         QCOMPARE(tokens.size(), expected.size());
-        QVERIFY(tokens.size() >= 150);
+        QVERIFY(tokens.size() >= 140);
 
         // Words are matched to tokens by position in the text.
         QHash<qsizetype, TextWord> byStart;
@@ -56,7 +63,7 @@ class TextAnalysisTest : public QObject {
             else wrong << tokens[i] + QStringLiteral(" → ") + (found == byStart.constEnd() ? QStringLiteral("left out") : found->lemma) + QStringLiteral(", not ") + lemma;
         }
         const double accuracy = 100.0 * right / words;
-        qInfo("lemmas right: %d of %d words (%.1f %%); left out rightly: %d of %d other tokens", right, words,
+        qInfo("%s: lemmas right: %d of %d words (%.1f %%); left out rightly: %d of %d other tokens", qPrintable(name), right, words,
               accuracy, leftOutRight, leftOut);
         if (!wrong.isEmpty()) qInfo("misses: %s", qPrintable(wrong.join(QStringLiteral("; "))));
         QVERIFY2(accuracy >= 95.0, qPrintable(wrong.join(QStringLiteral("; "))));
