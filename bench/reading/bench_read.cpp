@@ -73,12 +73,13 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser args;
     args.addHelpOption();
-    args.addOptions({{"service", "lingrove-service binary", "file", LINGROVE_SERVICE},
-                     {"packs", "built packs", "dir", LINGROVE_BUILT_PACKS},
-                     {"content", "authored content", "dir", LINGROVE_CONTENT},
-                     {"db", "database (sqlite:PATH or postgresql://…); SQLite in a temporary directory if none", "spec"},
-                     {"text", "the text to read", "file", LINGROVE_READ_TEXT},
-                     {"runs", "timed requests of each kind", "n", "40"}});
+    args.addOptions(
+        {{"service", "lingrove-service binary", "file", LINGROVE_SERVICE},
+         {"packs", "built packs", "dir", LINGROVE_BUILT_PACKS},
+         {"content", "authored content", "dir", LINGROVE_CONTENT},
+         {"db", "database (sqlite:PATH or postgresql://…); SQLite in a temporary directory if none", "spec"},
+         {"text", "the text to read", "file", LINGROVE_READ_TEXT},
+         {"runs", "timed requests of each kind", "n", "40"}});
     args.process(app);
 
     QFile textFile(args.value("text"));
@@ -89,8 +90,18 @@ int main(int argc, char** argv) {
     const QString text = QString::fromUtf8(textFile.readAll()).trimmed();
 
     QTemporaryDir data;
-    QStringList serviceArgs{"serve", "--listen", "127.0.0.1:0", "--data", data.path(), "--content",
-                            args.value("content"), "--packs", args.value("packs"), "--warm", "--quota", "100000"};
+    QStringList serviceArgs{"serve",
+                            "--listen",
+                            "127.0.0.1:0",
+                            "--data",
+                            data.path(),
+                            "--content",
+                            args.value("content"),
+                            "--packs",
+                            args.value("packs"),
+                            "--warm",
+                            "--quota",
+                            "100000"};
     if (args.isSet("db")) serviceArgs << "--db" << args.value("db");
     QProcess service;
     service.setProgram(args.value("service"));
@@ -112,13 +123,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("service on %s (%s); text of %lld characters\n", qPrintable(base),
-                args.isSet("db") ? "the given database" : "SQLite", static_cast<long long>(text.toUcs4().size()));
+                args.isSet("db") ? "the given database" : "SQLite",
+                static_cast<long long>(text.toUcs4().size()));
 
     Client client(base);
     const QJsonObject body{{"text", text}, {"ui", "en"}};
     // The first answers wait for the warm-up and fill the caches the way a running service has them.
     Reply first;
-    for (int i = 0; i < 3; ++i) first = client.post("/api/read", body);
+    for (int i = 0; i < 3; ++i)
+        first = client.post("/api/read", body);
     if (first.status != 200) {
         std::fprintf(stderr, "POST /api/read answered %d\n", first.status);
         return 1;
@@ -130,7 +143,8 @@ int main(int argc, char** argv) {
     for (qsizetype i = 0; i < words.size(); i += 3) {
         const QJsonObject w = words.at(i).toObject();
         if (!w.value("gloss").toString().isEmpty())
-            client.post("/api/mine", {{"term", w.value("lemma")}, {"trans", w.value("gloss").toString().left(200)}});
+            client.post("/api/mine",
+                        {{"term", w.value("lemma")}, {"trans", w.value("gloss").toString().left(200)}});
     }
     const int runs = std::max(1, args.value("runs").toInt());
     std::vector<double> linked, anonymous;
@@ -148,10 +162,11 @@ int main(int argc, char** argv) {
         failures += r.status != 200;
         anonymous.push_back(r.ms);
     }
-    std::printf("%lld words to learn; distinct lemmas for the learner: %d new, %d in deck, %d known; %d answers "
-                "other than 200\n",
-                static_cast<long long>(words.size()), counts.value("new").toInt(), counts.value("in_deck").toInt(),
-                counts.value("known").toInt(), failures);
+    std::printf(
+        "%lld words to learn; distinct lemmas for the learner: %d new, %d in deck, %d known; %d answers "
+        "other than 200\n",
+        static_cast<long long>(words.size()), counts.value("new").toInt(), counts.value("in_deck").toInt(),
+        counts.value("known").toInt(), failures);
     report("POST /api/read, linked (statuses)", linked);
     report("POST /api/read, no token", anonymous);
     service.terminate();

@@ -39,16 +39,18 @@ QString posName(const QString& tag) {
 
 // Pronouns that hang on a verb with a hyphen, and the endings a pronoun splits off the future
 // and conditional ("dá-lo-ei", "vê-lo-ia").
-const QSet<QString> kClitics{u"me"_s,  u"te"_s,  u"se"_s,  u"lhe"_s, u"lhes"_s, u"nos"_s, u"vos"_s,
-                             u"o"_s,   u"a"_s,   u"os"_s,  u"as"_s,  u"lo"_s,   u"la"_s,  u"los"_s,
-                             u"las"_s, u"no"_s,  u"na"_s,  u"nas"_s, u"ei"_s,   u"ás"_s,  u"á"_s,
-                             u"emos"_s, u"eis"_s, u"ão"_s, u"ia"_s,  u"ias"_s,  u"íamos"_s, u"íeis"_s,
-                             u"iam"_s};
+const QSet<QString> kClitics{
+    u"me"_s, u"te"_s,   u"se"_s,  u"lhe"_s, u"lhes"_s, u"nos"_s, u"vos"_s,   u"o"_s,    u"a"_s,  u"os"_s,
+    u"as"_s, u"lo"_s,   u"la"_s,  u"los"_s, u"las"_s,  u"no"_s,  u"na"_s,    u"nas"_s,  u"ei"_s, u"ás"_s,
+    u"á"_s,  u"emos"_s, u"eis"_s, u"ão"_s,  u"ia"_s,   u"ias"_s, u"íamos"_s, u"íeis"_s, u"iam"_s};
 
-bool isApostrophe(char32_t c) { return c == U'\'' || c == U'\u2019'; }
+bool isApostrophe(char32_t c) {
+    return c == U'\'' || c == U'\u2019';
+}
 
 bool isRomanNumeral(const QString& token) {
-    static const QRegularExpression roman(u"^(?=[IVXLCDM]{2,}$)M{0,3}(CM|CD|D?C{0,3})(XC|XL|L?X{0,3})(IX|IV|V?I{0,3})$"_s);
+    static const QRegularExpression roman(
+        u"^(?=[IVXLCDM]{2,}$)M{0,3}(CM|CD|D?C{0,3})(XC|XL|L?X{0,3})(IX|IV|V?I{0,3})$"_s);
     return roman.match(token).hasMatch();
 }
 
@@ -57,13 +59,17 @@ bool isRomanNumeral(const QString& token) {
 QString coreOf(const QString& token) {
     QString out;
     for (const char32_t c : token.toUcs4()) {
-        if (isApostrophe(c)) out.append(u'\'');
-        else if (c == U'-' || QChar::isLetter(c) || QChar::isMark(c)) out.append(QString::fromUcs4(&c, 1));
+        if (isApostrophe(c))
+            out.append(u'\'');
+        else if (c == U'-' || QChar::isLetter(c) || QChar::isMark(c))
+            out.append(QString::fromUcs4(&c, 1));
     }
     out = out.normalized(QString::NormalizationForm_C);
     qsizetype from = 0, to = out.size();
-    while (from < to && (out[from] == u'\'' || out[from] == u'-')) ++from;
-    while (to > from && (out[to - 1] == u'\'' || out[to - 1] == u'-')) --to;
+    while (from < to && (out[from] == u'\'' || out[from] == u'-'))
+        ++from;
+    while (to > from && (out[to - 1] == u'\'' || out[to - 1] == u'-'))
+        --to;
     return out.mid(from, to - from);
 }
 
@@ -82,7 +88,8 @@ bool endsSentence(const QString& token) {
 QString surfaceOf(const QString& token) {
     QString out;
     for (const char32_t c : token.toUcs4())
-        if (c == U'\'' || c == U'-' || QChar::isLetter(c) || QChar::isMark(c)) out.append(QString::fromUcs4(&c, 1));
+        if (c == U'\'' || c == U'-' || QChar::isLetter(c) || QChar::isMark(c))
+            out.append(QString::fromUcs4(&c, 1));
     return out.toLower();
 }
 
@@ -111,7 +118,8 @@ void TextAnalysis::load() {
         m_forms->load();
         m_brSpeller = std::make_unique<Speller>(kHunspellDir, u"pt_BR"_s);
         const auto& spellings = m_forms->reform().spellings();
-        for (auto it = spellings.cbegin(); it != spellings.cend(); ++it) m_oldByNew.insert(it.value(), it.key());
+        for (auto it = spellings.cbegin(); it != spellings.cend(); ++it)
+            m_oldByNew.insert(it.value(), it.key());
     });
 }
 
@@ -119,13 +127,16 @@ TextAnalysis::Judged TextAnalysis::byAnalyser(const QString& word, bool nominal)
     QList<Reading> readings = m_forms->ptAnalyser().readings(word);
     if (readings.isEmpty()) return {};
     if (nominal) {
-        const auto isNominal = [](const Reading& r) { return !r.tags.isEmpty() && (r.tags[0] == u"n" || r.tags[0] == u"adj"); };
+        const auto isNominal = [](const Reading& r) {
+            return !r.tags.isEmpty() && (r.tags[0] == u"n" || r.tags[0] == u"adj");
+        };
         QList<Reading> nouns;
         for (const Reading& r : readings)
             if (isNominal(r)) nouns.append(r);
         if (!nouns.isEmpty()) {
             readings = nouns;
-        } else if (std::all_of(readings.begin(), readings.end(), [](const Reading& r) { return r.tags.contains(u"pp"_s); })) {
+        } else if (std::all_of(readings.begin(), readings.end(),
+                               [](const Reading& r) { return r.tags.contains(u"pp"_s); })) {
             // A participle after an article is mostly a noun of its own the analyser lacks: "as
             // levadas", "a entrada".
             const QString single = word.endsWith(u's') ? word.chopped(1) : word;
@@ -169,7 +180,8 @@ TextAnalysis::Judged TextAnalysis::bySpeller(const QString& word) {
         // English knows too is Portuguese only when the lexicon has it ("bananas").
         const QStringList stems = speller->stems(word);
         if (m_forms->enSpeller().accepts(word) &&
-            std::none_of(stems.begin(), stems.end(), [&](const QString& stem) { return !m_forms->headwordFor(u"pt"_s, stem).isEmpty(); }))
+            std::none_of(stems.begin(), stems.end(),
+                         [&](const QString& stem) { return !m_forms->headwordFor(u"pt"_s, stem).isEmpty(); }))
             break;
         // The stem the lexicon knows best; hunspell lists a form's stems without an order.
         Judged out{TokenKind::Word, word, {}};
@@ -177,15 +189,16 @@ TextAnalysis::Judged TextAnalysis::bySpeller(const QString& word) {
         for (const QString& stem : stems) {
             const QString head = m_forms->headwordFor(u"pt"_s, stem);
             const int rank = head.isEmpty() ? kNoRank : m_forms->lexicon().rank(u"pt"_s, head);
-            if (rank < bestRank) bestRank = rank, out.lemma = head.isEmpty() ? m_forms->reform().word(stem) : head;
+            if (rank < bestRank)
+                bestRank = rank, out.lemma = head.isEmpty() ? m_forms->reform().word(stem) : head;
         }
         if (const QList<LexHit> rows = m_forms->lexicon().headword(u"pt"_s, out.lemma); !rows.isEmpty()) {
             const QString pos = rows.first().pos.value_or(QString());
             if (kClosedLexicon.contains(pos)) out.kind = TokenKind::FunctionWord;
-            out.pos = pos == u"adjective" ? u"adj"_s
-                      : pos == u"adverb"  ? u"adv"_s
-                      : pos == u"numeral" ? u"num"_s
-                      : pos == u"interjection" ? u"interj"_s
+            out.pos = pos == u"adjective"                ? u"adj"_s
+                      : pos == u"adverb"                 ? u"adv"_s
+                      : pos == u"numeral"                ? u"num"_s
+                      : pos == u"interjection"           ? u"interj"_s
                       : pos == u"noun" || pos == u"verb" ? pos
                                                          : QString();
         }
@@ -220,7 +233,8 @@ TextAnalysis::Judged TextAnalysis::judge(const QString& token, bool sentenceStar
     Judged found = byAnalyser(word, afterDeterminer);
     // The agreement's spellings ("deem", "veem") in the form the analyser knows ("dêem").
     if (found.kind == TokenKind::NoWord)
-        if (const auto old = m_oldByNew.constFind(word); old != m_oldByNew.constEnd()) found = byAnalyser(*old);
+        if (const auto old = m_oldByNew.constFind(word); old != m_oldByNew.constEnd())
+            found = byAnalyser(*old);
     // An elided preposition or article ("d'água", "n'outro"): the word after it.
     if (found.kind == TokenKind::NoWord && word.contains(u'\''))
         return judge(core.mid(core.lastIndexOf(u'\'') + 1), sentenceStart);
@@ -228,7 +242,8 @@ TextAnalysis::Judged TextAnalysis::judge(const QString& token, bool sentenceStar
     if (found.kind == TokenKind::NoWord && word.contains(u'-')) {
         const QStringList parts = word.split(u'-');
         bool clitics = true;
-        for (const QString& p : parts.mid(1)) clitics = clitics && kClitics.contains(p);
+        for (const QString& p : parts.mid(1))
+            clitics = clitics && kClitics.contains(p);
         if (clitics) {
             const Judged verb = judge(parts.first(), false);
             if (verb.kind == TokenKind::Word && verb.pos == u"verb") return verb;
@@ -266,7 +281,8 @@ std::pair<QString, QString> TextAnalysis::glossOf(const QString& lemma, const QS
     const auto senses = [](const QString& text) {
         QStringList out;
         for (const QString& s : text.split(u';'))
-            if (const QString t = s.trimmed(); !t.isEmpty() && !out.contains(t) && out.size() < 3) out.append(t);
+            if (const QString t = s.trimmed(); !t.isEmpty() && !out.contains(t) && out.size() < 3)
+                out.append(t);
         return out.join(u"; "_s);
     };
     return {senses(row->trans), senses(row->transRu.value_or(QString()))};
@@ -297,7 +313,8 @@ QList<TextWord> TextAnalysis::analyse(const QString& text, const QString& ui) {
         auto j = judged.constFind(key);
         if (j == judged.constEnd()) j = judged.insert(key, judge(token, sentenceStart, afterDeterminer));
         // Punctuation after the word ends the phrase the determiner belongs to.
-        afterDeterminer = j->kind == TokenKind::FunctionWord && token.back().isLetter() && isDeterminer(token);
+        afterDeterminer =
+            j->kind == TokenKind::FunctionWord && token.back().isLetter() && isDeterminer(token);
         // Opening punctuation alone ("—", "«") does not use up the sentence's start.
         if (!coreOf(token).isEmpty()) sentenceStart = false;
         if (endsSentence(token)) sentenceStart = true;

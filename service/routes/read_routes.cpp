@@ -59,7 +59,8 @@ struct Reader {
         QStringList keys{t};
         if (t.endsWith(u"-se"_s)) keys.append(t.chopped(3));
         if (analyse)
-            if (const QString lemma = matchKey(analysis.lemmaOf(t)); !keys.contains(lemma)) keys.append(lemma);
+            if (const QString lemma = matchKey(analysis.lemmaOf(t)); !keys.contains(lemma))
+                keys.append(lemma);
         return keys;
     }
 
@@ -67,7 +68,8 @@ struct Reader {
         std::call_once(keyed, [this] {
             for (qsizetype i = 0; i < deck.size(); ++i) {
                 deck[i].keys = keysOf(deck[i].term, true);
-                for (const QString& key : deck[i].keys) deckByKey[key].append(i);
+                for (const QString& key : deck[i].keys)
+                    deckByKey[key].append(i);
             }
         });
     }
@@ -84,19 +86,22 @@ QString statusName(Status s) {
 // cards), with the best status among them. One query, whatever the length of the text.
 QHash<QString, Status> accountStatuses(ServiceContext& ctx, Reader& reader, const QString& accountId) {
     QHash<QString, Status> out;
-    auto q = ctx.db.exec(
-        u"SELECT c.id, c.term, c.owner, s.reps, s.stability FROM cards c LEFT JOIN schedule s ON s.card_id = c.id "
-        "AND s.account_id = ? WHERE c.course = 'pt' AND (c.owner = ? OR (c.owner IS NULL AND s.card_id IS NOT "
-        "NULL))"_s,
-        {accountId, accountId});
+    auto q = ctx.db.exec(u"SELECT c.id, c.term, c.owner, s.reps, s.stability FROM cards c LEFT JOIN schedule "
+                         u"s ON s.card_id = c.id "
+                         "AND s.account_id = ? WHERE c.course = 'pt' AND (c.owner = ? OR (c.owner IS NULL "
+                         "AND s.card_id IS NOT "
+                         "NULL))"_s,
+                         {accountId, accountId});
     while (q.next()) {
         const bool scheduled = !q.value(3).isNull();
-        const Status status = scheduled && q.value(3).toLongLong() > 0 && q.value(4).toDouble() >= kLearnedStability
-                                  ? Status::Known
-                                  : Status::InDeck;
+        const Status status =
+            scheduled && q.value(3).toLongLong() > 0 && q.value(4).toDouble() >= kLearnedStability
+                ? Status::Known
+                : Status::InDeck;
         const auto shared = reader.deckById.constFind(q.value(0).toString());
-        const QStringList keys = shared != reader.deckById.constEnd() ? reader.deck[*shared].keys
-                                                                       : reader.keysOf(q.value(1).toString(), false);
+        const QStringList keys = shared != reader.deckById.constEnd()
+                                     ? reader.deck[*shared].keys
+                                     : reader.keysOf(q.value(1).toString(), false);
         for (const QString& key : keys)
             if (out.value(key, Status::New) < status) out.insert(key, status);
     }
@@ -128,7 +133,8 @@ QJsonObject readResult(const QString& text, const Analysed& a, Reader& reader) {
         words.append(word);
     }
     int counts[3] = {0, 0, 0};
-    for (const Status s : distinct) ++counts[int(s)];
+    for (const Status s : distinct)
+        ++counts[int(s)];
     const QJsonObject countsJson{{u"new"_s, counts[0]}, {u"in_deck"_s, counts[1]}, {u"known"_s, counts[2]}};
     return {{u"text"_s, text}, {u"words"_s, words}, {u"counts"_s, countsJson}};
 }
@@ -172,7 +178,8 @@ HttpResponse collect(ServiceContext& ctx, Reader& reader, const QString& text, c
         card.trans = w.glossEn;
         if (w.gloss != w.glossEn) card.transRu = w.gloss; // the Russian, where the lexicon has it
         card.pos = w.pos.isEmpty() ? OptText() : OptText(w.pos);
-        if (const QString sentence = sentenceAt(text, w.start); !sentence.isEmpty() && charCount(sentence) <= 200)
+        if (const QString sentence = sentenceAt(text, w.start);
+            !sentence.isEmpty() && charCount(sentence) <= 200)
             card.exT = sentence;
         const OwnCard own = addOwnCard(ctx.db, device.accountId, std::move(card), ctx.now().toUTC());
         if (!own.refused.isEmpty()) {
@@ -189,12 +196,13 @@ HttpResponse collect(ServiceContext& ctx, Reader& reader, const QString& text, c
 // threads the HTTP thread's own connection serves the job.
 void onDatabase(HttpServer& server, Workers& workers, Workers::Job job) {
     QMetaObject::invokeMethod(
-        &server, [&workers, job = std::move(job)]() mutable { workers.post(std::move(job)); }, Qt::QueuedConnection);
+        &server, [&workers, job = std::move(job)]() mutable { workers.post(std::move(job)); },
+        Qt::QueuedConnection);
 }
 
 // Analyses on the reader's threads, then answers through `then`; a fault is answered as one.
-void analyseOff(Reader& reader, const HttpRequest& http, const HttpServer::Respond& respond, const QString& text,
-                const QString& ui, std::function<void(std::shared_ptr<Analysed>)> then) {
+void analyseOff(Reader& reader, const HttpRequest& http, const HttpServer::Respond& respond,
+                const QString& text, const QString& ui, std::function<void(std::shared_ptr<Analysed>)> then) {
     reader.threads.start([&reader, http, respond, text, ui, then = std::move(then)] {
         auto analysed = std::make_shared<Analysed>();
         try {
@@ -217,59 +225,72 @@ void registerReadRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> l
     // The deck is imported before the routes are registered and changes only with a restart.
     auto cards = ctx.db.exec(u"SELECT id, term, data FROM cards WHERE course = 'pt' AND owner IS NULL"_s);
     while (cards.next()) {
-        const auto card = DeckCard::fromJson(QJsonDocument::fromJson(cards.value(2).toString().toUtf8()).object());
+        const auto card =
+            DeckCard::fromJson(QJsonDocument::fromJson(cards.value(2).toString().toUtf8()).object());
         reader->deckById.insert(cards.value(0).toString(), reader->deck.size());
-        reader->deck.append({cards.value(0).toString(), cards.value(1).toString(),
-                             card && card->audio ? *card->audio : QString(), {}});
+        reader->deck.append({cards.value(0).toString(),
+                             cards.value(1).toString(),
+                             card && card->audio ? *card->audio : QString(),
+                             {}});
     }
     reader->threads.setMaxThreadCount(2);
     reader->threads.setExpiryTimeout(-1);
     if (ctx.config.warmEngines) reader->threads.start([reader] { reader->keyDeck(); });
 
     HttpServer* srv = &server;
-    server.routeAsync("POST", u"/api/read"_s, [&ctx, &workers, srv, reader](const HttpRequest& http,
-                                                                             HttpServer::Respond respond) {
-        const auto body = jsonBody(http);
-        const auto text = textOf(body);
-        if (const auto* refused = std::get_if<HttpResponse>(&text)) return respond(*refused);
-        QString ui = body->value(u"ui").toString();
-        if (ui != u"pt" && ui != u"ru") ui = u"en"_s;
-        if (!ctx.takeQuota(addressPayer(http), u"read"_s)) return respond(HttpResponse::error(429, u"quota"_s));
-        const QString& t = std::get<QString>(text);
-        analyseOff(*reader, http, respond, t, ui, [&workers, srv, reader, http, respond, t](auto analysed) {
-            // Without a token (or with one the service does not know) every word is new.
-            if (http.header("x-device-token").isEmpty())
-                return respond(HttpResponse::json(readResult(t, *analysed, *reader)));
-            onDatabase(*srv, workers, [reader, http, respond, t, analysed](ServiceContext& db) {
-                try {
-                    if (const auto device = db.device(http))
-                        analysed->statuses = accountStatuses(db, *reader, device->accountId);
-                    respond(HttpResponse::json(readResult(t, *analysed, *reader)));
-                } catch (...) {
-                    respond(HttpServer::failure(http));
-                }
-            });
+    server.routeAsync(
+        "POST", u"/api/read"_s,
+        [&ctx, &workers, srv, reader](const HttpRequest& http, HttpServer::Respond respond) {
+            const auto body = jsonBody(http);
+            const auto text = textOf(body);
+            if (const auto* refused = std::get_if<HttpResponse>(&text)) return respond(*refused);
+            QString ui = body->value(u"ui").toString();
+            if (ui != u"pt" && ui != u"ru") ui = u"en"_s;
+            if (!ctx.takeQuota(addressPayer(http), u"read"_s))
+                return respond(HttpResponse::error(429, u"quota"_s));
+            const QString& t = std::get<QString>(text);
+            analyseOff(
+                *reader, http, respond, t, ui, [&workers, srv, reader, http, respond, t](auto analysed) {
+                    // Without a token (or with one the service does not know) every word is new.
+                    if (http.header("x-device-token").isEmpty())
+                        return respond(HttpResponse::json(readResult(t, *analysed, *reader)));
+                    onDatabase(*srv, workers, [reader, http, respond, t, analysed](ServiceContext& db) {
+                        try {
+                            if (const auto device = db.device(http))
+                                analysed->statuses = accountStatuses(db, *reader, device->accountId);
+                            respond(HttpResponse::json(readResult(t, *analysed, *reader)));
+                        } catch (...) {
+                            respond(HttpServer::failure(http));
+                        }
+                    });
+                });
         });
-    });
 
-    server.routeAsync("POST", u"/api/read/collect"_s, [&workers, srv, reader](const HttpRequest& http,
-                                                                               HttpServer::Respond respond) {
-        const auto unlinked = [] { return HttpResponse::error(401, u"This device is not linked — send /link to the bot"_s); };
-        if (http.header("x-device-token").isEmpty()) return respond(unlinked());
-        const auto text = textOf(jsonBody(http));
-        if (const auto* refused = std::get_if<HttpResponse>(&text)) return respond(*refused);
-        const QString& t = std::get<QString>(text);
-        analyseOff(*reader, http, respond, t, u"ru"_s, [&workers, srv, reader, http, respond, t, unlinked](auto analysed) {
-            onDatabase(*srv, workers, [reader, http, respond, t, analysed, unlinked](ServiceContext& db) {
-                try {
-                    const auto device = db.device(http);
-                    respond(device ? collect(db, *reader, t, analysed->words, *device) : unlinked());
-                } catch (...) {
-                    respond(HttpServer::failure(http));
-                }
-            });
+    server.routeAsync(
+        "POST", u"/api/read/collect"_s,
+        [&workers, srv, reader](const HttpRequest& http, HttpServer::Respond respond) {
+            const auto unlinked = [] {
+                return HttpResponse::error(401, u"This device is not linked — send /link to the bot"_s);
+            };
+            if (http.header("x-device-token").isEmpty()) return respond(unlinked());
+            const auto text = textOf(jsonBody(http));
+            if (const auto* refused = std::get_if<HttpResponse>(&text)) return respond(*refused);
+            const QString& t = std::get<QString>(text);
+            analyseOff(*reader, http, respond, t, u"ru"_s,
+                       [&workers, srv, reader, http, respond, t, unlinked](auto analysed) {
+                           onDatabase(*srv, workers,
+                                      [reader, http, respond, t, analysed, unlinked](ServiceContext& db) {
+                                          try {
+                                              const auto device = db.device(http);
+                                              respond(device
+                                                          ? collect(db, *reader, t, analysed->words, *device)
+                                                          : unlinked());
+                                          } catch (...) {
+                                              respond(HttpServer::failure(http));
+                                          }
+                                      });
+                       });
         });
-    });
 }
 
 } // namespace lg::service

@@ -20,12 +20,28 @@ namespace {
 // pronominal verb.
 void writeDeck(const QString& root) {
     const QJsonArray cards{
-        QJsonObject{{"id", "r-gato"}, {"course", "pt"}, {"term", "o gato"}, {"trans", "cat"},
-                    {"audio", "r-gato.mp3"}, {"unit", "animais"}, {"freq", 900}, {"tags", QJsonArray{}}},
-        QJsonObject{{"id", "r-falar"}, {"course", "pt"}, {"term", "falar"}, {"trans", "to speak"},
-                    {"unit", "animais"}, {"freq", 100}, {"tags", QJsonArray{}}},
-        QJsonObject{{"id", "r-lembrar"}, {"course", "pt"}, {"term", "lembrar-se"}, {"trans", "to remember"},
-                    {"unit", "animais"}, {"freq", 300}, {"tags", QJsonArray{}}},
+        QJsonObject{{"id", "r-gato"},
+                    {"course", "pt"},
+                    {"term", "o gato"},
+                    {"trans", "cat"},
+                    {"audio", "r-gato.mp3"},
+                    {"unit", "animais"},
+                    {"freq", 900},
+                    {"tags", QJsonArray{}}},
+        QJsonObject{{"id", "r-falar"},
+                    {"course", "pt"},
+                    {"term", "falar"},
+                    {"trans", "to speak"},
+                    {"unit", "animais"},
+                    {"freq", 100},
+                    {"tags", QJsonArray{}}},
+        QJsonObject{{"id", "r-lembrar"},
+                    {"course", "pt"},
+                    {"term", "lembrar-se"},
+                    {"trans", "to remember"},
+                    {"unit", "animais"},
+                    {"freq", 300},
+                    {"tags", QJsonArray{}}},
     };
     QDir().mkpath(root + "/deck/pt");
     QFile f(root + "/deck/pt/animais.json");
@@ -40,7 +56,8 @@ QByteArray body(const QJsonObject& object) {
 // The words of an answer by surface (the last of a repeated surface, as the page looks them up).
 QHash<QString, QJsonObject> bySurface(const ServiceReply& reply) {
     QHash<QString, QJsonObject> out;
-    for (const QJsonValue& v : reply.json.value("words").toArray()) out.insert(v["surface"].toString(), v.toObject());
+    for (const QJsonValue& v : reply.json.value("words").toArray())
+        out.insert(v["surface"].toString(), v.toObject());
     return out;
 }
 
@@ -59,7 +76,10 @@ class ServiceReadTest : public QObject {
         return post("/api/device", {{"courses", "pt"}}).json.value("token").toString().toUtf8();
     }
     QString status(const QByteArray& token, const QString& text, const QString& surface) {
-        return bySurface(post("/api/read", {{"text", text}}, token)).value(surface).value("status").toString();
+        return bySurface(post("/api/read", {{"text", text}}, token))
+            .value(surface)
+            .value("status")
+            .toString();
     }
 
   private slots:
@@ -76,29 +96,75 @@ class ServiceReadTest : public QObject {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("surface");
         QTest::addColumn<QString>("lemma");
-        QTest::newRow("name with its comma") << "Vivo no Funchal, perto do mar." << "funchal" << "";
-        QTest::newRow("name that is also a noun") << "Moro na Madeira há anos." << "madeira" << "";
-        QTest::newRow("name at a sentence start") << "Funchal é bonito." << "funchal" << "";
-        QTest::newRow("noun at a sentence start") << "Madeira é o que se usa." << "madeira" << "madeira";
-        QTest::newRow("comma kept off the word") << "Comprei pão, leite e fruta." << "pão" << "pão";
-        QTest::newRow("clitic joined back") << "Dá-me o livro." << "dá-me" << "dar";
-        QTest::newRow("clitics after a new spelling") << "Deem-lhe o livro." << "deem-lhe" << "dar";
-        QTest::newRow("reflexive infinitive") << "Tenho de lembrar-me disso." << "lembrar-me" << "lembrar";
-        QTest::newRow("mesoclisis") << "Fá-lo-ia amanhã." << "fá-lo-ia" << "fazer";
-        QTest::newRow("elided preposition") << "Um copo d'água fresca." << "d'água" << "água";
-        QTest::newRow("compound") << "Esqueci o guarda-chuva." << "guarda-chuva" << "guarda-chuva";
-        QTest::newRow("new spelling, capital at the start") << "Deem tempo ao tempo." << "deem" << "dar";
-        QTest::newRow("new spelling of a verb") << "Eles veem o mar." << "veem" << "ver";
-        QTest::newRow("old spelling respelled") << "Um óptimo dia." << "óptimo" << "ótimo";
-        QTest::newRow("contraction") << "A casa do lado." << "do" << "";
-        QTest::newRow("article") << "A casa do lado." << "a" << "";
-        QTest::newRow("preposition sooner than a verb") << "Fomos pela estrada." << "pela" << "";
-        QTest::newRow("digits") << "Tenho 3 gatos." << "" << "";
-        QTest::newRow("roman numeral") << "No século XIV." << "xiv" << "";
-        QTest::newRow("written-out number") << "Tenho três gatos." << "três" << "três";
-        QTest::newRow("plural noun") << "Tenho três gatos." << "gatos" << "gato";
-        QTest::newRow("foreign word") << "Foi um weekend longo." << "weekend" << "";
-        QTest::newRow("foreign sentence") << "Ela disse: the weather is nice." << "weather" << "";
+        QTest::newRow("name with its comma") << "Vivo no Funchal, perto do mar."
+                                             << "funchal"
+                                             << "";
+        QTest::newRow("name that is also a noun") << "Moro na Madeira há anos."
+                                                  << "madeira"
+                                                  << "";
+        QTest::newRow("name at a sentence start") << "Funchal é bonito."
+                                                  << "funchal"
+                                                  << "";
+        QTest::newRow("noun at a sentence start") << "Madeira é o que se usa."
+                                                  << "madeira"
+                                                  << "madeira";
+        QTest::newRow("comma kept off the word") << "Comprei pão, leite e fruta."
+                                                 << "pão"
+                                                 << "pão";
+        QTest::newRow("clitic joined back") << "Dá-me o livro."
+                                            << "dá-me"
+                                            << "dar";
+        QTest::newRow("clitics after a new spelling") << "Deem-lhe o livro."
+                                                      << "deem-lhe"
+                                                      << "dar";
+        QTest::newRow("reflexive infinitive") << "Tenho de lembrar-me disso."
+                                              << "lembrar-me"
+                                              << "lembrar";
+        QTest::newRow("mesoclisis") << "Fá-lo-ia amanhã."
+                                    << "fá-lo-ia"
+                                    << "fazer";
+        QTest::newRow("elided preposition") << "Um copo d'água fresca."
+                                            << "d'água"
+                                            << "água";
+        QTest::newRow("compound") << "Esqueci o guarda-chuva."
+                                  << "guarda-chuva"
+                                  << "guarda-chuva";
+        QTest::newRow("new spelling, capital at the start") << "Deem tempo ao tempo."
+                                                            << "deem"
+                                                            << "dar";
+        QTest::newRow("new spelling of a verb") << "Eles veem o mar."
+                                                << "veem"
+                                                << "ver";
+        QTest::newRow("old spelling respelled") << "Um óptimo dia."
+                                                << "óptimo"
+                                                << "ótimo";
+        QTest::newRow("contraction") << "A casa do lado."
+                                     << "do"
+                                     << "";
+        QTest::newRow("article") << "A casa do lado."
+                                 << "a"
+                                 << "";
+        QTest::newRow("preposition sooner than a verb") << "Fomos pela estrada."
+                                                        << "pela"
+                                                        << "";
+        QTest::newRow("digits") << "Tenho 3 gatos."
+                                << ""
+                                << "";
+        QTest::newRow("roman numeral") << "No século XIV."
+                                       << "xiv"
+                                       << "";
+        QTest::newRow("written-out number") << "Tenho três gatos."
+                                            << "três"
+                                            << "três";
+        QTest::newRow("plural noun") << "Tenho três gatos."
+                                     << "gatos"
+                                     << "gato";
+        QTest::newRow("foreign word") << "Foi um weekend longo."
+                                      << "weekend"
+                                      << "";
+        QTest::newRow("foreign sentence") << "Ela disse: the weather is nice."
+                                          << "weather"
+                                          << "";
     }
     void tokens() {
         QFETCH(QString, text);
@@ -110,7 +176,8 @@ class ServiceReadTest : public QObject {
         const QHash<QString, QJsonObject> words = bySurface(r);
         if (lemma.isEmpty()) {
             QVERIFY2(!words.contains(surface), qPrintable(words.value(surface).value("lemma").toString()));
-            for (const QString& s : words.keys()) QVERIFY2(!s.isEmpty(), "a word without a surface");
+            for (const QString& s : words.keys())
+                QVERIFY2(!s.isEmpty(), "a word without a surface");
         } else {
             QVERIFY2(words.contains(surface), qPrintable(QStringList(words.keys()).join(" ")));
             QCOMPARE(words[surface].value("lemma").toString(), lemma);
@@ -126,15 +193,20 @@ class ServiceReadTest : public QObject {
         QCOMPARE(r.status, 200);
         QCOMPARE(r.json.value("text").toString(), text);
         QStringList surfaces;
-        for (const QJsonValue& v : r.json.value("words").toArray()) surfaces << v["surface"].toString();
+        for (const QJsonValue& v : r.json.value("words").toArray())
+            surfaces << v["surface"].toString();
         QCOMPARE(surfaces, (QStringList{"gato", "fala", "gatos", "falam"}));
         QCOMPARE(r.json.value("counts").toObject(), (QJsonObject{{"new", 2}, {"in_deck", 0}, {"known", 0}}));
         const QJsonObject gato = r.json.value("words").toArray().at(0).toObject();
         QCOMPARE(gato.value("audio").toString(), QString("r-gato.mp3")); // "o gato" has a recording
         QCOMPARE(gato.value("pos").toString(), QString("noun"));
-        QVERIFY2(gato.value("gloss").toString().contains(QStringLiteral("кот")), qPrintable(gato.value("gloss").toString()));
+        QVERIFY2(gato.value("gloss").toString().contains(QStringLiteral("кот")),
+                 qPrintable(gato.value("gloss").toString()));
         QVERIFY(!r.json.value("words").toArray().at(1).toObject().contains("audio")); // "falar" has none
-        const QString en = bySurface(post("/api/read", {{"text", text}, {"ui", "pt"}})).value("gato").value("gloss").toString();
+        const QString en = bySurface(post("/api/read", {{"text", text}, {"ui", "pt"}}))
+                               .value("gato")
+                               .value("gloss")
+                               .toString();
         QVERIFY2(en.contains("cat"), qPrintable(en));
     }
 
@@ -149,8 +221,10 @@ class ServiceReadTest : public QObject {
         QCOMPARE(post("/api/deck/learn", {{"id", "r-lembrar"}}, token).status, 200);
         QCOMPARE(status(token, text, "gatos"), QString("in_deck"));
         QCOMPARE(status(token, text, "lembram-se"), QString("in_deck"));
-        QCOMPARE(post("/api/answer", {{"card_id", "r-gato"}, {"grade", 3}, {"exercise", "app_term_trans"}}, token).status,
-                 200);
+        QCOMPARE(
+            post("/api/answer", {{"card_id", "r-gato"}, {"grade", 3}, {"exercise", "app_term_trans"}}, token)
+                .status,
+            200);
         QCOMPARE(status(token, text, "gato"), QString("in_deck"));
         QCOMPARE(status(token, text, "fala"), QString("new"));
 
@@ -159,7 +233,8 @@ class ServiceReadTest : public QObject {
             QString error;
             auto db = lg::service::Database::open(m_service->databaseSpec(), &error);
             QVERIFY2(db, qPrintable(error));
-            const auto updated = db->exec("UPDATE schedule SET reps = 6, stability = 40 WHERE card_id = 'r-gato'");
+            const auto updated =
+                db->exec("UPDATE schedule SET reps = 6, stability = 40 WHERE card_id = 'r-gato'");
             QCOMPARE(updated.rowsAffected(), 1);
         }
         const ServiceReply r = post("/api/read", {{"text", text}}, token);
@@ -185,7 +260,8 @@ class ServiceReadTest : public QObject {
 
         const ServiceReply mine = callService(m_service->baseUrl(), "GET", "/api/mine?course=pt", token);
         QHash<QString, QJsonObject> cards;
-        for (const QJsonValue& v : mine.json.value("cards").toArray()) cards.insert(v["term"].toString(), v.toObject());
+        for (const QJsonValue& v : mine.json.value("cards").toArray())
+            cards.insert(v["term"].toString(), v.toObject());
         QCOMPARE(cards.size(), added);
         QVERIFY(!cards.contains("gato")); // already in the learner's study
         QVERIFY(cards.contains("raro"));
@@ -207,9 +283,10 @@ class ServiceReadTest : public QObject {
         QTest::newRow("blank text") << "/api/read" << body({{"text", " \n "}}) << false << 400;
         QTest::newRow("text not text") << "/api/read" << QByteArray("{\"text\":12}") << false << 400;
         QTest::newRow("over 4,000 characters") << "/api/read" << longText << false << 413;
-        QTest::newRow("4,000 astral characters") << "/api/read" << body({{"text", QString("😀").repeated(4000)}}) << false
-                                                 << 200;
-        QTest::newRow("collect without a token") << "/api/read/collect" << body({{"text", "casa"}}) << false << 401;
+        QTest::newRow("4,000 astral characters")
+            << "/api/read" << body({{"text", QString("😀").repeated(4000)}}) << false << 200;
+        QTest::newRow("collect without a token")
+            << "/api/read/collect" << body({{"text", "casa"}}) << false << 401;
         QTest::newRow("collect, blank text") << "/api/read/collect" << body({{"text", ""}}) << true << 400;
         QTest::newRow("collect, too long") << "/api/read/collect" << longText << true << 413;
     }
