@@ -36,4 +36,14 @@ QList<Reading> Analyser::readings(const QString& word) const {
     return out;
 }
 
+QStringList Analyser::analyses(const QString& word) const {
+    QStringList out;
+    if (!m_file) return out;
+    for (const LtTransducer& t : m_file->sections)
+        if (t.name.startsWith(QLatin1String("main")))
+            for (const QString& analysis : lookup(*m_file, t, word))
+                if (!out.contains(analysis)) out.append(analysis);
+    return out;
+}
+
 } // namespace lg

@@ -29,6 +29,9 @@ class Analyser {
     // keep only their first part.
     [[nodiscard]] QList<Reading> readings(const QString& word) const;
 
+    // The analyses as the analyser writes them, compounds whole: "de<pr>+o<det><def><m><sg>".
+    [[nodiscard]] QStringList analyses(const QString& word) const;
+
   private:
     std::optional<LtFile> m_file;
 };

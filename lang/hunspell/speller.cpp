@@ -29,4 +29,13 @@ QStringList Speller::suggest(const QString& word) const {
     return out;
 }
 
+QStringList Speller::stems(const QString& word) const {
+    QStringList out;
+    if (!m_hunspell || word.isEmpty()) return out;
+    std::lock_guard lock(m_mutex);
+    for (const std::string& s : m_hunspell->stem(word.toStdString()))
+        if (const QString stem = QString::fromStdString(s); !out.contains(stem)) out.append(stem);
+    return out;
+}
+
 } // namespace lg

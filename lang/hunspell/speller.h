@@ -24,6 +24,8 @@ class Speller {
     // False for an empty word and when the dictionary is not open.
     [[nodiscard]] bool accepts(const QString& word) const;
     [[nodiscard]] QStringList suggest(const QString& word) const;
+    // The dictionary stems the word is a form of ("deem" → "dar"), as hunspell finds them.
+    [[nodiscard]] QStringList stems(const QString& word) const;
 
   private:
     QString m_name;

@@ -37,12 +37,20 @@ class WordForms {
     // plural of a commoner one ("papéis" → papel).
     [[nodiscard]] QList<LexForm> formsOf(const QString& course, const QString& query);
 
+    // The headword as the lexicon has it for a lemma, respelled; empty when it has none.
+    [[nodiscard]] QString headwordFor(const QString& course, const QString& lemma);
+    // The engines behind the look-ups, for the text analysis that reads whole texts with them.
+    // Valid after load().
+    [[nodiscard]] const Analyser& ptAnalyser() const { return *m_pt; }
+    [[nodiscard]] const Speller& ptSpeller() const { return *m_ptSpeller; }
+    [[nodiscard]] const Speller& enSpeller() const { return *m_enSpeller; }
+    [[nodiscard]] const SpellingReform& reform() const { return *m_reform; }
+    [[nodiscard]] LexiconArticles& lexicon() const { return *m_lexicon; }
+
   private:
     [[nodiscard]] QList<LexForm> byAnalysis(const QString& course, const QString& word, bool isHeadword);
     [[nodiscard]] QList<LexForm> byEndings(const QString& course, const QString& word);
     [[nodiscard]] QList<LexForm> bySpelling(const QString& course, const QString& word);
-    // The headword as the lexicon has it for a lemma, respelled; empty when it has none.
-    [[nodiscard]] QString headwordFor(const QString& course, const QString& lemma);
     [[nodiscard]] const Analyser& analyser(const QString& course) const;
 
     std::shared_ptr<LexiconArticles> m_lexicon;

@@ -21,6 +21,7 @@ void registerServiceRoutes(Endpoints& endpoints) {
     registerEntryRoutes(endpoints, lexicon);
     registerTranslateRoutes(endpoints, lexicon);
     registerNewsRoutes(endpoints, lexicon);
+    registerReadRoutes(endpoints, lexicon); // after the import: words are matched to the deck's cards
     registerMineRoutes(endpoints);
     registerStatsRoutes(endpoints);
 }

@@ -41,5 +41,7 @@ void registerEntryRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> 
 void registerTranslateRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon);
 // The news bulletin, its feeds and the reading collection's pages.
 void registerNewsRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon);
+// The reader's text analysis: /api/read and /api/read/collect.
+void registerReadRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon);
 
 } // namespace lg::service
