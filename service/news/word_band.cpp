@@ -109,15 +109,9 @@ WordBand::Known WordBand::lookUp(const QString& lower) {
 }
 
 QStringList WordBand::analyserLemmas(const QString& lower) {
-    std::call_once(m_analyserLoaded, [this] {
-        auto analyser = std::make_unique<Analyser>();
-        QString error;
-        if (analyser->load(QStringLiteral("/usr/share/apertium/apertium-es-pt/pt-es.automorf.bin"), &error))
-            m_analyser = std::move(analyser);
-        else
-            qWarning("news: the Portuguese analyser is missing: %s", qPrintable(error));
-    });
-    return m_analyser ? m_analyser->lemmas(lower) : QStringList();
+    m_forms->load();
+    const Analyser& analyser = m_forms->ptAnalyser();
+    return analyser.isLoaded() ? analyser.lemmas(lower) : QStringList();
 }
 
 // Only exact knowledge: the lexicon's look-up also mends spellings, and would take a name that

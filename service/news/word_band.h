@@ -60,8 +60,6 @@ class WordBand {
     std::shared_ptr<WordForms> m_forms;
     // Every reading's lemma: the lexicon's look-up names one headword for a form, and leaves out
     // the forms of function words ("estas", "é", "há") that are headwords of their own.
-    std::unique_ptr<Analyser> m_analyser;
-    std::once_flag m_analyserLoaded;
     std::mutex m_mutex;
     QHash<QString, Known> m_known; // looked-up forms, kept: the same words recur every day
 };

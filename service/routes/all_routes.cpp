@@ -18,10 +18,11 @@ void registerServiceRoutes(Endpoints& endpoints) {
     auto lexicon = makeLexicon(ctx.config);
     registerStudyRoutes(endpoints, lexicon);
     // After the import: the articles of the deck are read from the imported cards.
-    registerEntryRoutes(endpoints, lexicon);
+    auto forms = makeWordForms(lexicon);
+    registerEntryRoutes(endpoints, lexicon, forms);
     registerTranslateRoutes(endpoints, lexicon);
-    registerNewsRoutes(endpoints, lexicon);
-    registerReadRoutes(endpoints, lexicon); // after the import: words are matched to the deck's cards
+    registerNewsRoutes(endpoints, lexicon, forms);
+    registerReadRoutes(endpoints, forms); // after the import: words are matched to the deck's cards
     registerMineRoutes(endpoints);
     registerStatsRoutes(endpoints);
 }

@@ -343,10 +343,14 @@ std::shared_ptr<LexiconArticles> makeLexicon(const ServiceConfig& config) {
     return std::make_shared<LexiconArticles>(config.packsDir, brazilianOnly(config.contentDir));
 }
 
-void registerEntryRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon) {
+std::shared_ptr<WordForms> makeWordForms(std::shared_ptr<LexiconArticles> lexicon) {
+    return std::make_shared<WordForms>(std::move(lexicon));
+}
+
+void registerEntryRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon,
+                         std::shared_ptr<WordForms> forms) {
     HttpServer& server = endpoints.server;
     ServiceContext& ctx = endpoints.ctx;
-    auto forms = std::make_shared<WordForms>(lexicon);
     auto verbs = std::make_shared<VerbEngine>(ctx.config);
     auto articles =
         std::make_shared<Articles>(Articles{{}, lexicon, sentenceLines(ctx.config.contentDir), forms, verbs});

@@ -26,8 +26,9 @@ constexpr int kMinNewsWords = 40;
 constexpr int kMinNewsSources = 2;
 
 struct NewsEngine {
-    NewsEngine(const ServiceConfig& config, std::shared_ptr<LexiconArticles> lexicon)
-        : forms(std::make_shared<WordForms>(lexicon)),
+    NewsEngine(const ServiceConfig& config, std::shared_ptr<LexiconArticles> lexicon,
+               std::shared_ptr<WordForms> wordForms)
+        : forms(std::move(wordForms)),
           band(config.contentDir + QStringLiteral("/frequency/pt.txt"), lexicon, forms), writer(band),
           collection(config.newsDir.isEmpty() ? config.contentDir + QStringLiteral("/news") : config.newsDir) {
         // One bulletin at a time: the next request for it finds it in the database.
@@ -78,10 +79,11 @@ HttpResponse itemPage(const NewsItem& item) {
 
 } // namespace
 
-void registerNewsRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon) {
+void registerNewsRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon,
+                        std::shared_ptr<WordForms> forms) {
     HttpServer& server = endpoints.server;
     ServiceContext& ctx = endpoints.ctx;
-    auto engine = std::make_shared<NewsEngine>(ctx.config, std::move(lexicon));
+    auto engine = std::make_shared<NewsEngine>(ctx.config, std::move(lexicon), std::move(forms));
     if (ctx.config.warmEngines) engine->threads.start([engine] { engine->forms->load(); });
     auto* fetcher = new FeedFetcher(ctx, ctx.config.newsFeeds, ctx.config.newsIntervalSeconds,
                                     ctx.config.newsTimeoutMs, &server);

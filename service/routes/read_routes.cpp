@@ -35,8 +35,7 @@ struct DeckWord {
 };
 
 struct Reader {
-    explicit Reader(std::shared_ptr<LexiconArticles> lexicon)
-        : forms(std::make_shared<WordForms>(std::move(lexicon))), analysis(forms) {}
+    explicit Reader(std::shared_ptr<WordForms> wordForms) : forms(std::move(wordForms)), analysis(forms) {}
     std::shared_ptr<WordForms> forms;
     TextAnalysis analysis;
     QThreadPool threads;
@@ -217,11 +216,11 @@ void analyseOff(Reader& reader, const HttpRequest& http, const HttpServer::Respo
 
 } // namespace
 
-void registerReadRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon) {
+void registerReadRoutes(Endpoints& endpoints, std::shared_ptr<WordForms> forms) {
     HttpServer& server = endpoints.server;
     ServiceContext& ctx = endpoints.ctx;
     Workers& workers = endpoints.workers;
-    auto reader = std::make_shared<Reader>(std::move(lexicon));
+    auto reader = std::make_shared<Reader>(std::move(forms));
     // The deck is imported before the routes are registered and changes only with a restart.
     auto cards = ctx.db.exec(u"SELECT id, term, data FROM cards WHERE course = 'pt' AND owner IS NULL"_s);
     while (cards.next()) {

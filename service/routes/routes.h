@@ -10,6 +10,7 @@
 namespace lg::service {
 
 class LexiconArticles;
+class WordForms;
 
 // Where a group of endpoints registers: the server, the HTTP thread's context (for start-up work
 // and the handlers that stay on that thread) and the workers that run the database handlers.
@@ -37,11 +38,16 @@ void registerStatsRoutes(Endpoints& endpoints);
 // The packs' lexicon, read once and shared by the word articles, the search and the translator.
 std::shared_ptr<LexiconArticles> makeLexicon(const ServiceConfig& config);
 void registerStudyRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon);
-void registerEntryRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon);
+// The lemmas of word forms over the same lexicon: one set of analysers and dictionaries for the
+// look-ups, the reader and the news.
+std::shared_ptr<WordForms> makeWordForms(std::shared_ptr<LexiconArticles> lexicon);
+void registerEntryRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon,
+                         std::shared_ptr<WordForms> forms);
 void registerTranslateRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon);
 // The news bulletin, its feeds and the reading collection's pages.
-void registerNewsRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon);
+void registerNewsRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon,
+                        std::shared_ptr<WordForms> forms);
 // The reader's text analysis: /api/read and /api/read/collect.
-void registerReadRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon);
+void registerReadRoutes(Endpoints& endpoints, std::shared_ptr<WordForms> forms);
 
 } // namespace lg::service
