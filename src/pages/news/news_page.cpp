@@ -65,10 +65,14 @@ NewsPage::NewsPage(AppServices& services, PageHost& host, QWidget* parent)
     body->setSpacing(14);
     body->addWidget(buildLevelRow());
 
-    m_spinner = new Spinner(32, inner);
+    // The spinner's room above it goes with it.
+    auto* spinnerBox = new QWidget(inner);
+    auto* spinnerColumn = columnOf(spinnerBox, 0);
+    spinnerColumn->setContentsMargins(0, 24, 0, 0);
+    m_spinner = new Spinner(32, spinnerBox);
     m_spinner->setObjectName(u"newsSpinner"_s);
-    body->addSpacing(24);
-    body->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    spinnerColumn->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    body->addWidget(spinnerBox);
 
     m_error = new ToneLabel({}, 14, Tone::red, QFont::Normal, inner);
     m_error->setObjectName(u"newsError"_s);
@@ -219,7 +223,7 @@ NewsPage::SourceRow NewsPage::makeSourceRow(int at) {
     SourceRow row;
     row.row = new ListRow(ListRow::Frame::hover, m_sourceRows->parentWidget());
     row.row->setObjectName(u"newsSource"_s);
-    row.row->setRowMargins(6, 4, 6, 4);
+    row.row->setRowMargins(0, 4, 6, 4);
     row.title = row.row->addLine({}, 13, Tone::muted);
     row.widget = row.row;
     connect(row.row, &ListRow::clicked, this, [this, at] { m_controller->openSource(at); });
@@ -238,7 +242,7 @@ void NewsPage::render() {
 
     const bool showing = !s.loading && !s.error && s.bulletin;
     m_day->setText(s.bulletin && !s.loading ? s.bulletin->day : QString());
-    m_spinner->setVisible(s.loading);
+    m_spinner->parentWidget()->setVisible(s.loading);
     m_error->setVisible(!s.loading && s.error);
     m_error->setText(s.error.value_or(QString()));
 
@@ -278,7 +282,6 @@ void NewsPage::render() {
         SourceRow& row = m_sources[i];
         const bool linked = m_controller->sourceUrl(sources[i]).has_value();
         row.title->setText(u"· "_s + sources[i].title);
-        row.title->setTone(linked ? Tone::accent : Tone::muted);
         row.row->setText(sources[i].title);
         row.row->setAccessibleName(sources[i].title);
         // A source without a usable address is named, not offered as a link.
