@@ -10,6 +10,7 @@
 #include "support/fake_page_host.h"
 #include "ui/list_row.h"
 #include "ui/pill_chip.h"
+#include "ui/route_frame.h"
 #include "ui/tone_label.h"
 
 #include <QJsonArray>
@@ -320,6 +321,24 @@ class NewsControllerTest : public QObject {
         QVERIFY(page.findChild<ToneLabel*>(u"newsError"_s)->isVisible());
         QCOMPARE(page.findChild<ToneLabel*>(u"newsError"_s)->text(), u"The feeds are resting"_s);
         QVERIFY(!page.findChild<QPushButton*>(u"newsListen"_s)->isVisible());
+    }
+
+    // The keyboard: Enter on a focused headline opens it, Alt+Left leaves the page like Back.
+    void keyboardOpensHeadlinesAndGoesBack() {
+        Fixture f;
+        FakePageHost host;
+        QWidget window;
+        window.resize(420, 700);
+        window.show();
+        auto* page = new NewsPage(*f.services, host);
+        auto closed = openRouteFrame(&window, page);
+        QVERIFY(QTest::qWaitFor([&] { return !page->controller().state().loading; }, 5000));
+        auto* headline = page->findChild<ListRow*>(u"newsSource"_s);
+        headline->setFocus();
+        QTest::keyClick(headline, Qt::Key_Return);
+        QCOMPARE(f.opened, QList<QUrl>{QUrl(u"https://news.example/0"_s)});
+        QTest::keyClick(headline, Qt::Key_Left, Qt::AltModifier);
+        QVERIFY(runTask(std::move(closed), 3000).ok());
     }
 
     void theButtonSaysAddingMeanwhile() {
