@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QKeyEvent>
 #include <QShortcut>
 #include <QTimer>
@@ -241,7 +242,7 @@ void NewsPage::render() {
         m_levelChips[i]->setChecked(NewsController::levels()[i] == s.level);
 
     const bool showing = !s.loading && !s.error && s.bulletin;
-    m_day->setText(s.bulletin && !s.loading ? s.bulletin->day : QString());
+    m_day->setText(showing ? s.bulletin->day : QString());
     m_spinner->parentWidget()->setVisible(s.loading);
     m_error->setVisible(!s.loading && s.error);
     m_error->setText(s.error.value_or(QString()));
@@ -254,6 +255,8 @@ void NewsPage::render() {
     if (!s.bulletin) return;
     const Bulletin& b = *s.bulletin;
 
+    // Another bulletin is read from its start; a redraw of the same one keeps the place.
+    if (m_text->text() != b.text) m_scroll->verticalScrollBar()->setValue(0);
     m_text->setText(b.text);
     m_listen->setText(l10n.t(u"Listen"_s));
 
