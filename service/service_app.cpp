@@ -15,6 +15,7 @@
 #include <QSslKey>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QUrl>
 
 namespace lg::service {
 
@@ -103,8 +104,17 @@ int runService(const QStringList& arguments) {
     const QCommandLineOption warmOpt(
         QStringLiteral("warm"),
         QStringLiteral("load the translator's engines at start-up (otherwise at the first translation)"));
+    const QCommandLineOption newsFeedOpt(QStringLiteral("news-feed"),
+                                         QStringLiteral("an RSS or Atom feed to tell the news from (repeatable)"),
+                                         QStringLiteral("url"));
+    const QCommandLineOption newsIntervalOpt(QStringLiteral("news-interval"),
+                                             QStringLiteral("seconds between reads of the news feeds"),
+                                             QStringLiteral("s"), QStringLiteral("1800"));
+    const QCommandLineOption newsDirOpt(QStringLiteral("news-dir"),
+                                        QStringLiteral("the reading collection (default: content/news)"),
+                                        QStringLiteral("dir"));
     parser.addOptions({listenOpt, dbOpt, dataOpt, contentOpt, packsOpt, latestOpt, quotaOpt, certOpt, keyOpt,
-                       accountOpt, threadsOpt, warmOpt});
+                       accountOpt, threadsOpt, warmOpt, newsFeedOpt, newsIntervalOpt, newsDirOpt});
     if (!parser.parse(arguments)) {
         err() << parser.errorText() << "\n";
         return usage(parser);
@@ -132,6 +142,17 @@ int runService(const QStringList& arguments) {
     config.dailyQuota = parser.value(quotaOpt).toInt(&ok);
     if (!ok || config.dailyQuota < 0)
         return usage(parser);
+    for (const QString& feed : parser.values(newsFeedOpt)) {
+        const QUrl url(feed);
+        if (!url.isValid() || url.host().isEmpty() || (url.scheme() != u"http" && url.scheme() != u"https")) {
+            err() << "lingrove-service: --news-feed needs an http or https address: " << feed << "\n";
+            return usage(parser);
+        }
+        config.newsFeeds.append(url.toString(QUrl::FullyEncoded));
+    }
+    config.newsIntervalSeconds = parser.value(newsIntervalOpt).toInt(&ok);
+    if (!ok || config.newsIntervalSeconds < 1) return usage(parser);
+    config.newsDir = parser.value(newsDirOpt);
 
     QString error;
     const QString dbSpec = parser.isSet(dbOpt) ? parser.value(dbOpt)

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <memory>
@@ -21,6 +22,11 @@ struct ServiceConfig {
     QString latestFile; // the update feed served as /dl/latest.json; none when absent
     int dailyQuota = 200; // per device and day, on each expensive endpoint
     bool warmEngines = false; // load the translator's engines at start-up, not at the first request
+    // News: the feeds read on a schedule, and the reading collection told when none has news.
+    QStringList newsFeeds;
+    int newsIntervalSeconds = 30 * 60;
+    int newsTimeoutMs = 20000;
+    QString newsDir; // the reading collection's RSS files; content/news when empty
 };
 
 struct Device {

@@ -56,6 +56,21 @@ const QList<Migration>& migrations() {
              "CREATE INDEX answers_account ON answers (account_id, answered_at, course, exercise, grade, "
              "prior_state)",
          }},
+        {3,
+         {
+             // The news feeds the service reads, with the validators of their last good answer.
+             "CREATE TABLE news_feeds (url TEXT PRIMARY KEY, title TEXT NOT NULL, etag TEXT NOT NULL, last_modified "
+             "TEXT NOT NULL, fetched_at TEXT NOT NULL, good_at TEXT, last_error TEXT)",
+             // Their items, kept when a later fetch fails; dated by the feed, or when first seen.
+             "CREATE TABLE news_items (feed_url TEXT NOT NULL, guid TEXT NOT NULL, id TEXT NOT NULL, title TEXT NOT "
+             "NULL, link TEXT NOT NULL, body TEXT NOT NULL, dated TEXT NOT NULL, seen_at TEXT NOT NULL, PRIMARY KEY "
+             "(feed_url, guid))",
+             "CREATE INDEX news_items_dated ON news_items (dated)",
+             "CREATE INDEX news_items_id ON news_items (id)",
+             // The day's bulletin per level and gloss language, the same for every process.
+             "CREATE TABLE news_bulletins (day TEXT NOT NULL, level TEXT NOT NULL, language TEXT NOT NULL, kind TEXT "
+             "NOT NULL, body TEXT NOT NULL, made_at TEXT NOT NULL, PRIMARY KEY (day, level, language))",
+         }},
     };
     return all;
 }

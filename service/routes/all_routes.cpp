@@ -20,6 +20,7 @@ void registerServiceRoutes(Endpoints& endpoints) {
     // After the import: the articles of the deck are read from the imported cards.
     registerEntryRoutes(endpoints, lexicon);
     registerTranslateRoutes(endpoints, lexicon);
+    registerNewsRoutes(endpoints, lexicon);
     registerMineRoutes(endpoints);
     registerStatsRoutes(endpoints);
 }

@@ -39,5 +39,7 @@ std::shared_ptr<LexiconArticles> makeLexicon(const ServiceConfig& config);
 void registerStudyRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon);
 void registerEntryRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon);
 void registerTranslateRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon);
+// The news bulletin, its feeds and the reading collection's pages.
+void registerNewsRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon);
 
 } // namespace lg::service
