@@ -9,6 +9,7 @@
 #include "data/detach.h"
 #include "data/notifiers.h"
 #include "pages/dictionary/dictionary_page.h"
+#include "pages/news/news_page.h"
 #include "pages/verbs/verb_detail_page.h"
 #include "pages/verbs/verbs_page.h"
 #include "services/app_services.h"
@@ -65,6 +66,14 @@ QCoro::Task<> showVerb(AppServices& services, LingroveApp& window, QString what)
     }
 }
 
+// The news page over the shell, once its bulletin (or its error) is in.
+QCoro::Task<> showNews(LingroveApp& window) {
+    detach(window.openRoute(QString::fromLatin1(routes::kNews)), "news page");
+    QPointer<NewsPage> page = window.findChild<NewsPage*>();
+    for (int waited = 0; page && page->controller().state().loading && waited < kScreenshotSettleLimitMs; waited += 50)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+}
+
 // The rest of the start-up sequence, once the event loop runs: the start-up tasks, then the window,
 // its boot and the links.
 QCoro::Task<> startUp(AppServices& services, LingroveApp& window, QString link, SingleInstance* instance) {
@@ -86,6 +95,7 @@ QCoro::Task<> startForScreenshot(AppServices& services, LingroveApp& window, App
     if (route == QLatin1String("myWords") || route == QLatin1String("newCard") || route == QLatin1String("sentences") ||
         route == QLatin1String("phrasebook"))
         detach(window.openRoute(route), "route");
+    if (route == QLatin1String("news")) co_await showNews(window);
     // A shared text goes to the Translate page as it does in a normal run.
     window.shell()->_hookLinks(options.link, nullptr);
     if (window.synchroniser()->syncing()) waitFor(window.synchroniser(), &Synchroniser::synced, kScreenshotSettleLimitMs);

@@ -10,6 +10,7 @@
 #include "pages/dictionary/dictionary_page.h"
 #include "pages/my_words/my_words_page.h"
 #include "pages/new_card/new_card_page.h"
+#include "pages/news/news_page.h"
 #include "pages/phrasebook/phrasebook_page.h"
 #include "pages/sentences/sentences_page.h"
 #include "pages/translate/translate_page.h"
@@ -79,6 +80,8 @@ LingroveApp::LingroveApp(AppServices& services, QWidget* parent)
     registerRoute(QString::fromLatin1(routes::kNewCard), [this] { return new NewCardPage(m_services, *this); });
     registerRoute(QString::fromLatin1(routes::kSentences), [this] { return new SentencesPage(m_services, *this); });
     registerRoute(QString::fromLatin1(routes::kPhrasebook), [this] { return new PhrasebookPage(m_services, *this); });
+    // The island news bulletin.
+    registerRoute(QString::fromLatin1(routes::kNews), [this] { return new NewsPage(m_services, *this); });
 
     m_sync = new Synchroniser(services, [shell = QPointer<Shell>(m_shell)] { return !shell.isNull(); }, this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &LingroveApp::onApplicationState);

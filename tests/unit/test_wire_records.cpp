@@ -524,12 +524,13 @@ void TestWireRecords::bulletinFiltersWordsAndSources() {
     const Bulletin bulletin = Bulletin::fromJson(parseObject(R"({
         "day": "2026-03-05", "text": "Chove em Lisboa.",
         "words": [{"gloss": "rains", "pt": "chove"}, {"gloss": "orphan"}, {"pt": "Lisboa"}],
-        "sources": [{"link": "https://a.pt", "title": "Público"}, {"link": "https://b.pt"}, {"title": "RTP"}]
+        "sources": [{"link": "https://a.pt", "title": "Público", "feed": "Público — Últimas"}, {"link": "https://b.pt"},
+                    {"title": "RTP", "feed": 7}]
     })"));
     QCOMPARE(bulletin.day, "2026-03-05");
     QCOMPARE(bulletin.text, "Chove em Lisboa.");
     QCOMPARE(bulletin.words, (QList<Bulletin::Word>{{"rains", "chove"}, {"", "Lisboa"}}));
-    QCOMPARE(bulletin.sources, (QList<Bulletin::Source>{{"https://a.pt", "Público"}, {"", "RTP"}}));
+    QCOMPARE(bulletin.sources, (QList<Bulletin::Source>{{"https://a.pt", "Público", "Público — Últimas"}, {"", "RTP", ""}}));
 }
 
 void TestWireRecords::readResultReadsCountsAndWords() {

@@ -57,7 +57,7 @@ Bulletin Bulletin::fromJson(const QJsonObject& object) {
         if (!w.pt.isEmpty()) bulletin.words.append(std::move(w));
     }
     for (const QJsonObject& source : _list(object.value("sources"))) {
-        Source s{textOr(source.value("link")), textOr(source.value("title"))};
+        Source s{textOr(source.value("link")), textOr(source.value("title")), textOr(source.value("feed"))};
         if (!s.title.isEmpty()) bulletin.sources.append(std::move(s));
     }
     return bulletin;

@@ -89,8 +89,9 @@ struct Bulletin {
         friend bool operator==(const Word&, const Word&) = default;
     };
     struct Source {
-        QString link;
+        QString link;  // an absolute address, or a path on the service ("/news/...")
         QString title;
+        QString feed;  // the title of the feed the headline came from
         friend bool operator==(const Source&, const Source&) = default;
     };
 
