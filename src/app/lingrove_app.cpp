@@ -11,6 +11,7 @@
 #include "pages/my_words/my_words_page.h"
 #include "pages/new_card/new_card_page.h"
 #include "pages/phrasebook/phrasebook_page.h"
+#include "pages/reader/read_page.h"
 #include "pages/sentences/sentences_page.h"
 #include "pages/translate/translate_page.h"
 #include "pages/verbs/verb_detail_page.h"
@@ -79,6 +80,8 @@ LingroveApp::LingroveApp(AppServices& services, QWidget* parent)
     registerRoute(QString::fromLatin1(routes::kNewCard), [this] { return new NewCardPage(m_services, *this); });
     registerRoute(QString::fromLatin1(routes::kSentences), [this] { return new SentencesPage(m_services, *this); });
     registerRoute(QString::fromLatin1(routes::kPhrasebook), [this] { return new PhrasebookPage(m_services, *this); });
+    // The Reader from the drawer or a Cards lane starts empty; openReader hands a text over.
+    registerRoute(QString::fromLatin1(routes::kReader), [this] { return new ReadPage(m_services, *this); });
 
     m_sync = new Synchroniser(services, [shell = QPointer<Shell>(m_shell)] { return !shell.isNull(); }, this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &LingroveApp::onApplicationState);
@@ -135,6 +138,10 @@ QCoro::Task<> LingroveApp::openVerbDetail(Conjugation conjugation) {
     auto* page = new VerbDetailPage(m_services, std::move(conjugation));
     page->start();
     co_await openRouteFrame(this, page);
+}
+
+QCoro::Task<> LingroveApp::openReader(QString text) {
+    co_await openRouteFrame(this, new ReadPage(m_services, *this, text));
 }
 
 void LingroveApp::showEntrySheet(const DeckCard& card) {
