@@ -187,6 +187,17 @@ class ReadPageTest : public QObject {
                                        [](const RecordedRequest& r) { return r.path == "/api/mine"; });
         QVERIFY(mine != requests.cend());
         QCOMPARE(QJsonDocument::fromJson(mine->body).object().value("ex_t").toString(), u"A casa é azul."_s);
+        f.sheet()->dismiss();
+        QVERIFY(QTest::qWaitFor([&] { return f.sheet() == nullptr; }, 2000));
+
+        // From the keyboard: Tab to the first word, Enter.
+        f.body()->setFocus(Qt::OtherFocusReason);
+        f.body()->moveCursor(QTextCursor::Start);
+        QTest::keyClick(f.body(), Qt::Key_Tab);
+        QTest::keyClick(f.body(), Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return f.sheet() != nullptr; }, 2000));
+        QCOMPARE(f.label(u"readWordLemma"_s), u"mesa"_s);
+        QCOMPARE(f.label(u"readWordLine"_s), u"Already in your deck, waiting to come round."_s);
     }
 
     void busyAndFailingAnalysis() {

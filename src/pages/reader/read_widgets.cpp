@@ -31,6 +31,18 @@ namespace {
 inline constexpr IconGlyph kAddGlyph{0xe145};
 inline constexpr IconGlyph kSpeakerGlyph{0xe050};
 const QString kWordLink = u"word:"_s;
+
+// The part of a token an underline runs under: from its first letter to its last, so the comma
+// after a word or the bracket before it stays clear.
+std::pair<int, int> wordPart(const QString& token) {
+    const auto isWordChar = [](QChar c) { return c.isLetter() || c.isMark() || c.isSurrogate(); };
+    int from = 0;
+    int to = int(token.size());
+    while (from < to && !isWordChar(token[from])) ++from;
+    while (to > from && !isWordChar(token[to - 1])) --to;
+    if (from == to) return {0, int(token.size())};
+    return {from, to};
+}
 } // namespace
 
 // ---- the text box
@@ -145,7 +157,9 @@ void MarkedText::paintEvent(QPaintEvent* event) {
         if (mark != ReadController::Mark::fresh && mark != ReadController::Mark::inDeck) continue;
         painter.setPen(QPen(mark == ReadController::Mark::fresh ? kRed() : kAccent2(), kUnderline, Qt::SolidLine,
                             Qt::FlatCap));
-        const auto [start, end] = m_ranges[i];
+        const auto [partFrom, partTo] = wordPart(m_pieces[i].text);
+        const int start = m_ranges[i].first + partFrom;
+        const int end = m_ranges[i].first + partTo;
         // A word wraps only where the line is too narrow for it: then each line gets its part.
         for (QTextBlock block = doc->findBlock(start); block.isValid() && block.position() < end;
              block = block.next()) {
