@@ -402,6 +402,22 @@ class ReadControllerTest : public QObject {
         QCOMPARE(f.seen("/api/read").size(), 1);
     }
 
+    void speakerPlaysTheRecordingElseSpeaksTheLemma() {
+        Fixture f;
+        ReadWord word = wordsOf({u"casas:new"_s}).first();
+        word.lemma = u"casa"_s;
+        WordSheetController spoken(*f.services, word, std::nullopt);
+        spoken.speak();
+        QVERIFY(f.server.waitForRequests(1, 3000));
+        QCOMPARE(f.server.requests().last().path, QByteArray("/api/tts"));
+        QCOMPARE(f.body(f.server.requests().last()).value("text").toString(), u"casa"_s);
+        word.audio = u"c42.mp3"_s;
+        WordSheetController recorded(*f.services, word, std::nullopt);
+        recorded.speak();
+        QVERIFY(f.server.waitForRequests(2, 3000));
+        QCOMPARE(f.server.requests().last().path, QByteArray("/lingrove/audio/c42.mp3"));
+    }
+
     void sheetOutlivedByItsWork() {
         Fixture f;
         f.read(u"A casa."_s);

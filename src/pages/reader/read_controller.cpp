@@ -226,18 +226,6 @@ std::optional<QString> ReadController::exampleSentence(const QString& input, con
     return std::nullopt;
 }
 
-std::optional<QString> ReadController::audioUrl(const ReadWord& word) const {
-    if (!word.audio || word.audio->isEmpty()) return std::nullopt;
-    return m_services.serviceUrl() + u"/lingrove/audio/"_s + *word.audio;
-}
-
-void ReadController::speakWord(const ReadWord& word) {
-    if (const std::optional<QString> url = audioUrl(word))
-        detach(m_services.audio().playAudio(*url), "play");
-    else
-        detach(m_services.audio().speak(word.lemma, u"pt"_s), "speak");
-}
-
 // ---- the word sheet
 
 WordSheetController* ReadController::makeSheet(const ReadWord& word, QObject* parent) const {
@@ -247,6 +235,22 @@ WordSheetController* ReadController::makeSheet(const ReadWord& word, QObject* pa
 WordSheetController::WordSheetController(AppServices& services, ReadWord word, std::optional<QString> sentence,
                                          QObject* parent)
     : QObject(parent), m_services(services), m_word(std::move(word)), m_sentence(std::move(sentence)) {}
+
+const L10n& WordSheetController::l10n() const {
+    return m_services.l10n();
+}
+
+std::optional<QString> WordSheetController::audioUrl() const {
+    if (!m_word.audio || m_word.audio->isEmpty()) return std::nullopt;
+    return m_services.serviceUrl() + u"/lingrove/audio/"_s + *m_word.audio;
+}
+
+void WordSheetController::speak() {
+    if (const std::optional<QString> url = audioUrl())
+        detach(m_services.audio().playAudio(*url), "play");
+    else
+        detach(m_services.audio().speak(m_word.lemma, u"pt"_s), "speak");
+}
 
 WordSheetController::Line WordSheetController::line() const {
     if (m_message) return Line::message;

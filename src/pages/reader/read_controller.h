@@ -84,11 +84,6 @@ class ReadController : public QObject {
         return exampleSentence(m_state.input, word.surface);
     }
 
-    // The word's recording on the service, when it has one.
-    [[nodiscard]] std::optional<QString> audioUrl(const ReadWord& word) const;
-    // The recording when there is one, else the speech voice.
-    void speakWord(const ReadWord& word);
-
     // The state of a word's sheet, owned by parent (the sheet).
     [[nodiscard]] WordSheetController* makeSheet(const ReadWord& word, QObject* parent) const;
 
@@ -119,6 +114,12 @@ class WordSheetController : public QObject {
     [[nodiscard]] const std::optional<QString>& message() const { return m_message; }
     [[nodiscard]] Line line() const;
     [[nodiscard]] bool adding() const { return m_adding; }
+    [[nodiscard]] const L10n& l10n() const;
+
+    // The word's recording on the service, when it has one.
+    [[nodiscard]] std::optional<QString> audioUrl() const;
+    // The recording when there is one, else the speech voice.
+    void speak();
 
     // The word into the user's own cards, with its sentence as the example.
     QCoro::Task<> _add();

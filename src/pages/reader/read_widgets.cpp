@@ -197,7 +197,7 @@ void ColourBar::paintEvent(QPaintEvent*) {
 // ---- the word sheet
 
 WordSheetView::WordSheetView(ReadController& reader, const ReadWord& word, QWidget* parent)
-    : QWidget(parent), m_reader(reader), m_controller(reader.makeSheet(word, this)) {
+    : QWidget(parent), m_controller(reader.makeSheet(word, this)) {
     setObjectName(u"readWordSheet"_s);
     auto* column = columnOf(this, 6);
     column->setContentsMargins(4, 0, 4, 8);
@@ -208,9 +208,9 @@ WordSheetView::WordSheetView(ReadController& reader, const ReadWord& word, QWidg
     m_lemma->setObjectName(u"readWordLemma"_s);
     m_lemma->setTextInteractionFlags(Qt::TextSelectableByMouse);
     head->addWidget(m_lemma, 1, Qt::AlignVCenter);
-    m_speaker = iconButton(kSpeakerGlyph, 24, Tone::accent, reader.l10n().t(u"Listen"_s));
+    m_speaker = iconButton(kSpeakerGlyph, 24, Tone::accent, m_controller->l10n().t(u"Listen"_s));
     m_speaker->setObjectName(u"readWordSpeak"_s);
-    connect(m_speaker, &QToolButton::clicked, this, [this] { m_reader.speakWord(m_controller->word()); });
+    connect(m_speaker, &QToolButton::clicked, m_controller, &WordSheetController::speak);
     head->addWidget(m_speaker, 0, Qt::AlignVCenter);
     column->addLayout(head);
 
@@ -241,7 +241,7 @@ WordSheetView::WordSheetView(ReadController& reader, const ReadWord& word, QWidg
 
 void WordSheetView::render() {
     const ReadWord& word = m_controller->word();
-    const L10n& l10n = m_reader.l10n();
+    const L10n& l10n = m_controller->l10n();
     // All of it comes from the service: plain text.
     m_lemma->setText(word.lemma);
     m_pos->setVisible(word.pos && !word.pos->isEmpty());

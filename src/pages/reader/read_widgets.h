@@ -85,7 +85,6 @@ class WordSheetView : public QWidget {
   private:
     void render();
 
-    ReadController& m_reader;
     WordSheetController* m_controller;
     ToneLabel* m_lemma;
     QToolButton* m_speaker;
