@@ -109,7 +109,7 @@ class ReadPageTest : public QObject {
         // A, casa (new), azul: two of three words do not stop the reader.
         QCOMPARE(f.label(u"readCoverage"_s), u"66 % known"_s);
         QVERIFY(f.visible(u"readCollect"_s));
-        QCOMPARE(f.label(u"readCollectText"_s), u"Add the new words to my deck · 1"_s);
+        QCOMPARE(f.label(u"readCollectText"_s), u"Add the new words to my deck\u00a0·\u00a01"_s);
 
         // Opened empty, nothing is read.
         Fixture empty;

@@ -212,7 +212,8 @@ QWidget* ReadPage::buildCollect() {
     m_collectSpinner = collect.spinner;
     m_collectText = collect.text;
     m_collectText->setObjectName(u"readCollectText"_s);
-    m_collectText->setWordWrap(false);
+    m_collectText->setAlignment(Qt::AlignCenter);
+    m_collect->installEventFilter(this);
     m_collectIcon = new QLabel(m_collect);
     m_collectIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_collectIcon->setFixedSize(20, 20);
@@ -286,8 +287,10 @@ void ReadPage::render() {
     m_collect->setEnabled(!s.collecting);
     m_collectSpinner->setVisible(s.collecting);
     m_collectIcon->setVisible(!s.collecting);
-    m_collectText->setText(l10n.t(u"Add the new words to my deck"_s) + u" · "_s +
+    // No-break spaces: a wrapped caption keeps its last word, the dot and the count together.
+    m_collectText->setText(l10n.t(u"Add the new words to my deck"_s) + u"\u00a0·\u00a0"_s +
                            (hasResult ? l10n::count(s.result->newCount, ui) : QString()));
+    fitCollectText();
 
     m_legendHolder->setVisible(hasResult);
     m_bodyHolder->setVisible(hasResult);
@@ -305,6 +308,21 @@ void ReadPage::render() {
         m_shown = s.result;
         m_body->setPieces(ReadController::pieces(r));
     }
+}
+
+void ReadPage::fitCollectText() {
+    // A long caption (Portuguese, Russian) wraps on a narrow window and the button grows with it.
+    const QMargins margins = m_collect->layout()->contentsMargins();
+    const int room = m_collect->width() - margins.left() - margins.right() - m_collectIcon->width() - 8;
+    const int wanted = m_collectText->fontMetrics().horizontalAdvance(m_collectText->text()) + 2;
+    const bool wrap = wanted > room && room > 40;
+    m_collectText->setWordWrap(wrap);
+    if (wrap)
+        m_collectText->setFixedWidth(room);
+    else
+        m_collectText->setFixedWidth(std::max(wanted, 1));
+    const int height = wrap ? m_collectText->heightForWidth(room) + 20 : 0;
+    m_collect->setMinimumHeight(std::max(44, height));
 }
 
 void ReadPage::run() {
@@ -339,6 +357,7 @@ void ReadPage::keyPressEvent(QKeyEvent* event) {
 
 bool ReadPage::eventFilter(QObject* watched, QEvent* event) {
     // Ctrl+Enter in the text box reads the text instead of breaking the line.
+    if (watched == m_collect && event->type() == QEvent::Resize) fitCollectText();
     if (watched == m_input && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (isEnter(key) && key->modifiers().testFlag(Qt::ControlModifier)) {

@@ -45,6 +45,7 @@ class ReadPage : public QWidget {
     QWidget* buildCollect();
     QWidget* buildLegend();
     void render();
+    void fitCollectText();
     void run();
 
     ReadController* m_controller;

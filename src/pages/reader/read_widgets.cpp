@@ -11,6 +11,8 @@
 #include "ui/tone_label.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -178,6 +180,13 @@ void MarkedText::paintEvent(QPaintEvent* event) {
             }
         }
     }
+}
+
+void MarkedText::contextMenuEvent(QContextMenuEvent* event) {
+    // Without the position the menu has no link entries: a word's link is only our own handle.
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 // ---- the legend's bar

@@ -53,6 +53,7 @@ class MarkedText : public QTextBrowser {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
     void rebuild();
