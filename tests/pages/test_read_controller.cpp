@@ -44,9 +44,12 @@ ReadResult resultOf(const QString& text, const QStringList& pairs) {
     result.text = text;
     result.words = wordsOf(pairs);
     for (const ReadWord& w : result.words) {
-        if (w.status == u"new") ++result.newCount;
-        else if (w.status == u"in_deck") ++result.inDeck;
-        else ++result.known;
+        if (w.status == u"new")
+            ++result.newCount;
+        else if (w.status == u"in_deck")
+            ++result.inDeck;
+        else
+            ++result.known;
     }
     return result;
 }
@@ -54,18 +57,24 @@ ReadResult resultOf(const QString& text, const QStringList& pairs) {
 QJsonObject resultJson(const ReadResult& result) {
     QJsonArray words;
     for (const ReadWord& w : result.words)
-        words.append(QJsonObject{{"surface", w.surface}, {"lemma", w.lemma}, {"gloss", w.gloss}, {"status", w.status}});
+        words.append(QJsonObject{
+            {"surface", w.surface}, {"lemma", w.lemma}, {"gloss", w.gloss}, {"status", w.status}});
     return {{"text", result.text},
             {"words", words},
-            {"counts", QJsonObject{{"new", result.newCount}, {"in_deck", result.inDeck}, {"known", result.known}}}};
+            {"counts",
+             QJsonObject{{"new", result.newCount}, {"in_deck", result.inDeck}, {"known", result.known}}}};
 }
 
 QString markName(ReadController::Mark mark) {
     switch (mark) {
-    case ReadController::Mark::plain: return u"plain"_s;
-    case ReadController::Mark::fresh: return u"new"_s;
-    case ReadController::Mark::inDeck: return u"deck"_s;
-    case ReadController::Mark::known: return u"known"_s;
+    case ReadController::Mark::plain:
+        return u"plain"_s;
+    case ReadController::Mark::fresh:
+        return u"new"_s;
+    case ReadController::Mark::inDeck:
+        return u"deck"_s;
+    case ReadController::Mark::known:
+        return u"known"_s;
     }
     return {};
 }
@@ -93,10 +102,12 @@ struct Fixture : AppFixture {
         const QJsonObject body = QJsonDocument::fromJson(r.body).object();
         if (r.path == "/api/read") {
             if (readStatus != 200)
-                return ScriptedReply::json(readStatus, jsonBytes({{"error", readStatus == 429 ? "quota" : "Texto ilegível"}}));
+                return ScriptedReply::json(
+                    readStatus, jsonBytes({{"error", readStatus == 429 ? "quota" : "Texto ilegível"}}));
             QStringList marked = words;
             if (collected) marked.replaceInStrings(u":new"_s, u":in_deck"_s);
-            return ScriptedReply::json(200, jsonBytes(resultJson(resultOf(body.value("text").toString(), marked))));
+            return ScriptedReply::json(
+                200, jsonBytes(resultJson(resultOf(body.value("text").toString(), marked))));
         }
         if (r.path == "/api/read/collect") {
             if (collectStatus != 200) return ScriptedReply::json(collectStatus, "{\"error\":\"no\"}");
@@ -110,7 +121,8 @@ struct Fixture : AppFixture {
                                                        {"direction", "pt->en"}}));
         }
         if (r.path == "/api/mine") {
-            if (mineStatus != 200) return ScriptedReply::json(mineStatus, "{\"error\":\"Base de dados cheia\"}");
+            if (mineStatus != 200)
+                return ScriptedReply::json(mineStatus, "{\"error\":\"Base de dados cheia\"}");
             return ScriptedReply::json(200, "{\"id\":\"m1\"}");
         }
         if (r.path.startsWith("/api/deck")) return ScriptedReply::json(200, "{\"cards\":[]}");
@@ -150,17 +162,20 @@ class ReadControllerTest : public QObject {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("words");
         QTest::addColumn<QStringList>("marked"); // every piece that is not white space, "token=mark"
-        QTest::newRow("capital and comma") << u"No Funchal, chove."_s << QStringList{u"funchal:new"_s, u"chove:known"_s}
-                                           << QStringList{u"No=plain"_s, u"Funchal,=new"_s, u"chove.=known"_s};
+        QTest::newRow("capital and comma")
+            << u"No Funchal, chove."_s << QStringList{u"funchal:new"_s, u"chove:known"_s}
+            << QStringList{u"No=plain"_s, u"Funchal,=new"_s, u"chove.=known"_s};
         QTest::newRow("apostrophe and hyphen kept")
             << u"Dá-me d'água (já)"_s << QStringList{u"dá-me:in_deck"_s, u"d'água:new"_s, u"já:new"_s}
             << QStringList{u"Dá-me=deck"_s, u"d'água=new"_s, u"(já)=new"_s};
         QTest::newRow("unknown status drawn as known")
             << u"O sol"_s << QStringList{u"sol:archived"_s} << QStringList{u"O=plain"_s, u"sol=known"_s};
         QTest::newRow("the later of two equal surfaces wins")
-            << u"Casa casa"_s << QStringList{u"casa:new"_s, u"Casa:known"_s} << QStringList{u"Casa=known"_s, u"casa=known"_s};
+            << u"Casa casa"_s << QStringList{u"casa:new"_s, u"Casa:known"_s}
+            << QStringList{u"Casa=known"_s, u"casa=known"_s};
         QTest::newRow("combining accent is part of the word")
-            << u"Um cafe\u0301!"_s << QStringList{u"cafe\u0301:new"_s} << QStringList{u"Um=plain"_s, u"cafe\u0301!=new"_s};
+            << u"Um cafe\u0301!"_s << QStringList{u"cafe\u0301:new"_s}
+            << QStringList{u"Um=plain"_s, u"cafe\u0301!=new"_s};
         QTest::newRow("white space as it was")
             << u"  Olá  mundo\n\n\tadeus \r\n fim\u00a0já "_s << QStringList{u"mundo:new"_s, u"já:in_deck"_s}
             << QStringList{u"Olá=plain"_s, u"mundo=new"_s, u"adeus=plain"_s, u"fim=plain"_s, u"já=deck"_s};
@@ -189,7 +204,8 @@ class ReadControllerTest : public QObject {
         QTest::addColumn<int>("coverage"); // -1: none
         // Six running words (the number has no letter); one new.
         QTest::newRow("names and function words count as known")
-            << u"O Funchal tem 3 casas e sol."_s << QStringList{u"tem:known"_s, u"casas:new"_s, u"sol:in_deck"_s} << 83;
+            << u"O Funchal tem 3 casas e sol."_s
+            << QStringList{u"tem:known"_s, u"casas:new"_s, u"sol:in_deck"_s} << 83;
         QTest::newRow("rounded down") << u"casa mesa sol"_s << QStringList{u"casa:new"_s} << 66;
         QTest::newRow("all new") << u"casa, mesa!"_s << QStringList{u"casa:new"_s, u"mesa:new"_s} << 0;
         QTest::newRow("no words") << u"2026 — 14:30"_s << QStringList{} << -1;
@@ -205,11 +221,12 @@ class ReadControllerTest : public QObject {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("surface");
         QTest::addColumn<QString>("sentence"); // empty: none
-        QTest::newRow("first of two") << u"Vivo no Funchal. O Funchal é bonito!"_s << u"funchal"_s
-                                      << u"Vivo no Funchal."_s;
-        QTest::newRow("white space collapsed") << u"Olá.\n\n  A   casa\n é\tazul.  Fim."_s << u"casa"_s
-                                               << u"A casa é azul."_s;
-        QTest::newRow("question and ellipsis end sentences") << u"Vens? Sim… Vou já."_s << u"vou"_s << u"Vou já."_s;
+        QTest::newRow("first of two")
+            << u"Vivo no Funchal. O Funchal é bonito!"_s << u"funchal"_s << u"Vivo no Funchal."_s;
+        QTest::newRow("white space collapsed")
+            << u"Olá.\n\n  A   casa\n é\tazul.  Fim."_s << u"casa"_s << u"A casa é azul."_s;
+        QTest::newRow("question and ellipsis end sentences")
+            << u"Vens? Sim… Vou já."_s << u"vou"_s << u"Vou já."_s;
         QTest::newRow("no sentence has it") << u"Bom dia."_s << u"noite"_s << QString();
         const QString words200 = u"Casa "_s + QString(194, u'a') + u"."_s;
         QTest::newRow("200 characters") << words200 << u"casa"_s << words200;
@@ -307,7 +324,8 @@ class ReadControllerTest : public QObject {
         f.controller->setPhotoPicker([file](bool) { return pickedFile(file); });
         QVERIFY(runTask(f.controller->_fromPhoto(true)).ok());
         const QJsonObject vision = f.body(f.seen("/api/vision").first());
-        QCOMPARE(QByteArray::fromBase64(vision.value("image").toString().toLatin1()), f.fileText(u"notice.png"_s));
+        QCOMPARE(QByteArray::fromBase64(vision.value("image").toString().toLatin1()),
+                 f.fileText(u"notice.png"_s));
         QVERIFY(!vision.contains("direction"));
         QCOMPARE(f.state().input, u"Aviso: casa em obras"_s);
         QCOMPARE(f.body(f.seen("/api/read").first()).value("text").toString(), u"Aviso: casa em obras"_s);
@@ -368,8 +386,8 @@ class ReadControllerTest : public QObject {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("example"); // empty: none sent
         QTest::addColumn<QString>("message");
-        QTest::newRow("added with its sentence") << 200 << u"Bom dia. A casa é azul. Fim."_s << u"A casa é azul."_s
-                                                 << u"Added to your deck"_s;
+        QTest::newRow("added with its sentence")
+            << 200 << u"Bom dia. A casa é azul. Fim."_s << u"A casa é azul."_s << u"Added to your deck"_s;
         QTest::newRow("sentence too long: none")
             << 200 << u"A casa "_s + QString(200, u'a') + u"."_s << QString() << u"Added to your deck"_s;
         QTest::newRow("not paired") << 401 << u"A casa."_s << u"A casa."_s << u"Pair the device first"_s;
@@ -396,8 +414,9 @@ class ReadControllerTest : public QObject {
         QCOMPARE(f.body(mine.first()), expected);
         // The deck follows a card that was added; the marking of the text does not change.
         const QList<RecordedRequest> requests = f.server.requests();
-        const auto deckRequests = std::count_if(requests.cbegin(), requests.cend(),
-                                                [](const RecordedRequest& r) { return r.path.startsWith("/api/deck"); });
+        const auto deckRequests =
+            std::count_if(requests.cbegin(), requests.cend(),
+                          [](const RecordedRequest& r) { return r.path.startsWith("/api/deck"); });
         QCOMPARE(deckRequests > 0, status == 200);
         QCOMPARE(f.seen("/api/read").size(), 1);
     }

@@ -38,12 +38,19 @@ struct Fixture : AppFixture {
             if (r.path == "/api/read") {
                 if (readStatus != 200) return ScriptedReply::json(readStatus, "{\"error\":\"quota\"}");
                 const QJsonArray words{
-                    QJsonObject{{"surface", "casa"}, {"lemma", "casa"}, {"gloss", "house"}, {"pos", "noun"}, {"status", "new"}},
-                    QJsonObject{{"surface", "azul"}, {"lemma", "azul"}, {"gloss", "blue"}, {"status", "known"}},
-                    QJsonObject{{"surface", "mesa"}, {"lemma", "mesa"}, {"gloss", "table"}, {"status", "in_deck"}}};
+                    QJsonObject{{"surface", "casa"},
+                                {"lemma", "casa"},
+                                {"gloss", "house"},
+                                {"pos", "noun"},
+                                {"status", "new"}},
+                    QJsonObject{
+                        {"surface", "azul"}, {"lemma", "azul"}, {"gloss", "blue"}, {"status", "known"}},
+                    QJsonObject{
+                        {"surface", "mesa"}, {"lemma", "mesa"}, {"gloss", "table"}, {"status", "in_deck"}}};
                 QJsonObject counts{{"new", text.contains(u"casa") ? 1 : 0}, {"in_deck", 0}, {"known", 1}};
                 const QJsonObject reply{{"text", text}, {"words", words}, {"counts", counts}};
-                ScriptedReply s = ScriptedReply::json(200, QJsonDocument(reply).toJson(QJsonDocument::Compact));
+                ScriptedReply s =
+                    ScriptedReply::json(200, QJsonDocument(reply).toJson(QJsonDocument::Compact));
                 s.delayMs = readDelay;
                 return s;
             }
@@ -65,7 +72,8 @@ struct Fixture : AppFixture {
     QString label(const QString& name) const { return child<ToneLabel>(name)->text(); }
     int reads() const {
         int n = 0;
-        for (const RecordedRequest& r : server.requests()) n += r.path == "/api/read" ? 1 : 0;
+        for (const RecordedRequest& r : server.requests())
+            n += r.path == "/api/read" ? 1 : 0;
         return n;
     }
     void read(const QString& text) {

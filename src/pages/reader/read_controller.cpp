@@ -105,8 +105,9 @@ QCoro::Task<> ReadController::_collect() {
         // The added words now come back as in the deck.
         co_await self->_run();
         if (!self) co_return;
-        emit self->notice(added != 0 ? self->l10n().t(u"Added to your deck"_s) + u": "_s + QString::number(added)
-                                     : self->l10n().t(u"Nothing new to add."_s));
+        emit self->notice(added != 0
+                              ? self->l10n().t(u"Added to your deck"_s) + u": "_s + QString::number(added)
+                              : self->l10n().t(u"Nothing new to add."_s));
     } catch (const ApiException& error) {
         if (!self) co_return;
         emit self->notice(error.isUnpaired() ? self->l10n().t(u"Pair the device first"_s) : error.message);
@@ -122,7 +123,8 @@ QCoro::Task<> ReadController::_fromPhoto(bool camera) {
     const PhotoPicker picker = m_picker;
     const auto cameraFailure = [&self](const std::exception& error) {
         self->m_state.busy = false;
-        self->m_state.error = self->l10n().t(u"Camera unavailable"_s) + u": "_s + QString::fromStdString(error.what());
+        self->m_state.error =
+            self->l10n().t(u"Camera unavailable"_s) + u": "_s + QString::fromStdString(error.what());
         emit self->changed();
     };
 
@@ -164,7 +166,8 @@ QCoro::Task<> ReadController::_fromPhoto(bool camera) {
 QList<ReadController::Piece> ReadController::pieces(const ReadResult& result) {
     QHash<QString, ReadWord> words;
     // A later word with the same surface wins.
-    for (const ReadWord& word : result.words) words.insert(word.surface.toLower(), word);
+    for (const ReadWord& word : result.words)
+        words.insert(word.surface.toLower(), word);
 
     QList<Piece> out;
     QRegularExpressionMatchIterator it = runs().globalMatch(result.text);
@@ -212,7 +215,8 @@ std::optional<int> ReadController::coverage(const ReadResult& result) {
 }
 
 std::optional<QString> ReadController::exampleSentence(const QString& input, const QString& surface) {
-    static const QRegularExpression sentenceEnd(u"(?<=[.!?…])\\s+"_s, QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression sentenceEnd(u"(?<=[.!?…])\\s+"_s,
+                                                QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression blanks(u"\\s+"_s, QRegularExpression::UseUnicodePropertiesOption);
     const QString needle = surface.toLower();
     if (needle.isEmpty()) return std::nullopt;
@@ -232,8 +236,8 @@ WordSheetController* ReadController::makeSheet(const ReadWord& word, QObject* pa
     return new WordSheetController(m_services, word, exampleFor(word), parent);
 }
 
-WordSheetController::WordSheetController(AppServices& services, ReadWord word, std::optional<QString> sentence,
-                                         QObject* parent)
+WordSheetController::WordSheetController(AppServices& services, ReadWord word,
+                                         std::optional<QString> sentence, QObject* parent)
     : QObject(parent), m_services(services), m_word(std::move(word)), m_sentence(std::move(sentence)) {}
 
 const L10n& WordSheetController::l10n() const {

@@ -24,11 +24,11 @@ class ReadController : public QObject {
     Q_OBJECT
   public:
     struct State {
-        QString input;                  // the text box, at most kMaxInput characters
+        QString input; // the text box, at most kMaxInput characters
         std::optional<ReadResult> result;
-        bool busy = false;              // an analysis or a photo reading runs
-        std::optional<QString> error;   // the error panel, ready to show
-        bool collecting = false;        // "Add the new words to my deck" runs
+        bool busy = false;            // an analysis or a photo reading runs
+        std::optional<QString> error; // the error panel, ready to show
+        bool collecting = false;      // "Add the new words to my deck" runs
     };
 
     // How a piece of the marked text is drawn.

@@ -134,9 +134,8 @@ ReadPage::ReadPage(AppServices& services, PageHost& host, const QString& text, Q
     column->addWidget(m_scroll, 1);
 
     connect(m_controller, &ReadController::changed, this, &ReadPage::render);
-    connect(m_controller, &ReadController::notice, this, [this](const QString& message) {
-        Snackbar::show(window(), message);
-    });
+    connect(m_controller, &ReadController::notice, this,
+            [this](const QString& message) { Snackbar::show(window(), message); });
     const bool handedOver = m_controller->openWith(text);
     render();
     if (handedOver) {
@@ -169,7 +168,8 @@ QWidget* ReadPage::buildInput() {
     m_input->installEventFilter(this);
     connect(m_input, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_applyingInput) m_controller->setInput(m_input->toPlainText());
-        m_counter->setText(l10n::count(m_input->toPlainText().size(), m_controller->l10n().language()) + u" / "_s +
+        m_counter->setText(l10n::count(m_input->toPlainText().size(), m_controller->l10n().language()) +
+                           u" / "_s +
                            l10n::count(ReadController::kMaxInput, m_controller->l10n().language()));
     });
     column->addWidget(m_input);
@@ -178,11 +178,13 @@ QWidget* ReadPage::buildInput() {
     controls->setSpacing(6);
     m_camera = iconButton(kCameraGlyph, 22, Tone::muted, QString());
     m_camera->setObjectName(u"readCamera"_s);
-    connect(m_camera, &QToolButton::clicked, this, [this] { detach(m_controller->_fromPhoto(true), "photo"); });
+    connect(m_camera, &QToolButton::clicked, this,
+            [this] { detach(m_controller->_fromPhoto(true), "photo"); });
     controls->addWidget(m_camera);
     m_gallery = iconButton(kGalleryGlyph, 22, Tone::muted, QString());
     m_gallery->setObjectName(u"readGallery"_s);
-    connect(m_gallery, &QToolButton::clicked, this, [this] { detach(m_controller->_fromPhoto(false), "photo"); });
+    connect(m_gallery, &QToolButton::clicked, this,
+            [this] { detach(m_controller->_fromPhoto(false), "photo"); });
     controls->addWidget(m_gallery);
     m_counter = new ToneLabel({}, 12, Tone::muted);
     m_counter->setObjectName(u"readCounter"_s);
@@ -218,8 +220,8 @@ QWidget* ReadPage::buildCollect() {
     m_collectIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_collectIcon->setFixedSize(20, 20);
     followLook(m_collectIcon, [this] {
-        m_collectIcon->setPixmap(
-            iconPixmap(kListAddGlyph, 20, toneColour(Tone::onAccent), true, m_collectIcon->devicePixelRatioF()));
+        m_collectIcon->setPixmap(iconPixmap(kListAddGlyph, 20, toneColour(Tone::onAccent), true,
+                                            m_collectIcon->devicePixelRatioF()));
     });
     collect.inside->insertWidget(2, m_collectIcon, 0, Qt::AlignVCenter);
     connect(m_collect, &QPushButton::clicked, this, [this] { detach(m_controller->_collect(), "collect"); });
@@ -257,8 +259,9 @@ void ReadPage::render() {
     const L10n& l10n = m_controller->l10n();
     const QString ui = l10n.language();
     m_title->setText(l10n.t(u"Reader"_s));
-    m_intro->setText(l10n.t(u"Paste real Portuguese — a notice from your building, a letter, an article. Every word "
-                            u"gets a gloss, and the ones you already know stop standing out."_s));
+    m_intro->setText(
+        l10n.t(u"Paste real Portuguese — a notice from your building, a letter, an article. Every word "
+               u"gets a gloss, and the ones you already know stop standing out."_s));
 
     if (m_input->toPlainText() != s.input) {
         m_applyingInput = true;
@@ -270,7 +273,8 @@ void ReadPage::render() {
     setButtonTip(m_camera, l10n.t(u"Photograph a notice"_s));
     setButtonTip(m_gallery, l10n.t(u"Read text from a picture"_s));
     // A focused control that is disabled hands the focus back to the page, not to the next one.
-    if (s.busy && (m_read->hasFocus() || m_camera->hasFocus() || m_gallery->hasFocus())) setFocus(Qt::OtherFocusReason);
+    if (s.busy && (m_read->hasFocus() || m_camera->hasFocus() || m_gallery->hasFocus()))
+        setFocus(Qt::OtherFocusReason);
     m_camera->setEnabled(!s.busy);
     m_gallery->setEnabled(!s.busy);
     m_read->setEnabled(!s.busy);
@@ -302,7 +306,8 @@ void ReadPage::render() {
     m_legendKnown->setText(u"learned "_s + l10n::count(r.known, ui));
     const std::optional<int> covered = ReadController::coverage(r);
     m_coverage->setVisible(covered.has_value());
-    if (covered) m_coverage->setText(l10n::fill(l10n.t(u"{n} % known"_s), {{u"n", l10n::count(*covered, ui)}}));
+    if (covered)
+        m_coverage->setText(l10n::fill(l10n.t(u"{n} % known"_s), {{u"n", l10n::count(*covered, ui)}}));
     // Drawn again only for a new analysis, so a selection or a focused word survives other changes.
     if (m_shown != s.result) {
         m_shown = s.result;

@@ -12,8 +12,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
-#include <QMenu>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -40,8 +40,10 @@ std::pair<int, int> wordPart(const QString& token) {
     const auto isWordChar = [](QChar c) { return c.isLetter() || c.isMark() || c.isSurrogate(); };
     int from = 0;
     int to = int(token.size());
-    while (from < to && !isWordChar(token[from])) ++from;
-    while (to > from && !isWordChar(token[to - 1])) --to;
+    while (from < to && !isWordChar(token[from]))
+        ++from;
+    while (to > from && !isWordChar(token[to - 1]))
+        --to;
     if (from == to) return {0, int(token.size())};
     return {from, to};
 }
@@ -79,15 +81,16 @@ MarkedText::MarkedText(QWidget* parent) : QTextBrowser(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse |
-                            Qt::LinksAccessibleByKeyboard);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
+                            Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     viewport()->setAutoFillBackground(false);
     document()->setDocumentMargin(0);
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
         const QString href = link.toString();
         if (!href.startsWith(kWordLink)) return;
         const int index = href.mid(kWordLink.size()).toInt();
-        if (index >= 0 && index < m_pieces.size() && m_pieces[index].word) emit wordActivated(*m_pieces[index].word);
+        if (index >= 0 && index < m_pieces.size() && m_pieces[index].word)
+            emit wordActivated(*m_pieces[index].word);
     });
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &MarkedText::fitHeight);
@@ -157,8 +160,8 @@ void MarkedText::paintEvent(QPaintEvent* event) {
     for (int i = 0; i < m_pieces.size() && i < m_ranges.size(); ++i) {
         const ReadController::Mark mark = m_pieces[i].mark;
         if (mark != ReadController::Mark::fresh && mark != ReadController::Mark::inDeck) continue;
-        painter.setPen(QPen(mark == ReadController::Mark::fresh ? kRed() : kAccent2(), kUnderline, Qt::SolidLine,
-                            Qt::FlatCap));
+        painter.setPen(QPen(mark == ReadController::Mark::fresh ? kRed() : kAccent2(), kUnderline,
+                            Qt::SolidLine, Qt::FlatCap));
         const auto [partFrom, partTo] = wordPart(m_pieces[i].text);
         const int start = m_ranges[i].first + partFrom;
         const int end = m_ranges[i].first + partTo;
@@ -191,7 +194,8 @@ void MarkedText::contextMenuEvent(QContextMenuEvent* event) {
 
 // ---- the legend's bar
 
-ColourBar::ColourBar(std::function<QColor()> colour, QWidget* parent) : QWidget(parent), m_colour(std::move(colour)) {
+ColourBar::ColourBar(std::function<QColor()> colour, QWidget* parent)
+    : QWidget(parent), m_colour(std::move(colour)) {
     setFixedSize(14, 4);
 }
 
@@ -239,7 +243,8 @@ WordSheetView::WordSheetView(ReadController& reader, const ReadWord& word, QWidg
     m_learn->setObjectName(u"readWordLearn"_s);
     m_learn->setMinimumHeight(44);
     followLook(m_learn, [this] {
-        m_learn->setIcon(QIcon(iconPixmap(kAddGlyph, 20, toneColour(Tone::onAccent), true, devicePixelRatioF())));
+        m_learn->setIcon(
+            QIcon(iconPixmap(kAddGlyph, 20, toneColour(Tone::onAccent), true, devicePixelRatioF())));
     });
     connect(m_learn, &QPushButton::clicked, this, [this] { detach(m_controller->_add(), "learn word"); });
     column->addWidget(m_learn);
