@@ -9,6 +9,7 @@
 #include "support/fake_page_host.h"
 #include "ui/bottom_sheet.h"
 #include "ui/palette.h"
+#include "ui/route_frame.h"
 #include "ui/theme.h"
 #include "ui/tone_label.h"
 
@@ -229,6 +230,21 @@ class ReadPageTest : public QObject {
         QCOMPARE(f.label(u"readError"_s), u"Daily free limit reached — try again tomorrow."_s);
         QVERIFY(f.visible(u"readBody"_s)); // the last result stays
         QCOMPARE(f.body()->document()->toPlainText(), u"Outra casa."_s);
+    }
+
+    void altLeftGoesBack() {
+        AppFixture f;
+        FakePageHost host;
+        QWidget window;
+        window.resize(760, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* page = new ReadPage(*f.services, host);
+        QCoro::Task<bool> route = openRouteFrame(&window, page);
+        auto* box = page->findChild<QPlainTextEdit*>(u"readInput"_s);
+        QTRY_VERIFY(box->hasFocus());
+        QTest::keyClick(box, Qt::Key_Left, Qt::AltModifier);
+        QVERIFY(runTask(std::move(route), 2000).ok());
     }
 
     void textBoxHoldsAtMost4000Characters() {

@@ -124,6 +124,7 @@ ReadPage::ReadPage(AppServices& services, PageHost& host, const QString& text, Q
     list->addWidget(m_legendHolder);
 
     m_body = new MarkedText;
+    m_body->installEventFilter(this);
     connect(m_body, &MarkedText::wordActivated, this, [this](const ReadWord& word) { _openWord(word); });
     auto* bodyPanel = new Panel(m_body, 18);
     bodyPanel->setObjectName(u"readBodyPanel"_s);
@@ -138,12 +139,11 @@ ReadPage::ReadPage(AppServices& services, PageHost& host, const QString& text, Q
             [this](const QString& message) { Snackbar::show(window(), message); });
     const bool handedOver = m_controller->openWith(text);
     render();
-    if (handedOver) {
-        // After the first frame, so the page shows at once and the analysis follows.
-        QTimer::singleShot(0, this, [this] { run(); });
-    } else {
-        m_input->setFocus(Qt::OtherFocusReason);
-    }
+    // The page's focus is the text box's: typing goes there, and its keys reach the page.
+    setFocusProxy(m_input);
+    m_input->setFocus(Qt::OtherFocusReason);
+    // After the first frame, so the page shows at once and the analysis follows.
+    if (handedOver) QTimer::singleShot(0, this, [this] { run(); });
 }
 
 QWidget* ReadPage::buildInput() {
@@ -348,28 +348,28 @@ BottomSheet* ReadPage::openFirstNewWord() {
     return nullptr;
 }
 
-void ReadPage::keyPressEvent(QKeyEvent* event) {
+bool ReadPage::pageKey(const QKeyEvent* event) {
     if (event->modifiers() == Qt::AltModifier && event->key() == Qt::Key_Left) {
         if (RouteFrame* frame = RouteFrame::of(this)) frame->finish(false);
-        return;
+        return true;
     }
     if (isEnter(event) && event->modifiers().testFlag(Qt::ControlModifier)) {
         run();
-        return;
+        return true;
     }
-    QWidget::keyPressEvent(event);
+    return false;
+}
+
+void ReadPage::keyPressEvent(QKeyEvent* event) {
+    if (!pageKey(event)) QWidget::keyPressEvent(event);
 }
 
 bool ReadPage::eventFilter(QObject* watched, QEvent* event) {
-    // Ctrl+Enter in the text box reads the text instead of breaking the line.
     if (watched == m_collect && event->type() == QEvent::Resize) fitCollectText();
-    if (watched == m_input && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (isEnter(key) && key->modifiers().testFlag(Qt::ControlModifier)) {
-            run();
-            return true;
-        }
-    }
+    // The text box would break the line on Ctrl+Enter and the marked text would take Alt+Left
+    // as its own history's Back: both are the page's keys here.
+    if ((watched == m_input || watched == m_body) && event->type() == QEvent::KeyPress)
+        return pageKey(static_cast<QKeyEvent*>(event));
     return QWidget::eventFilter(watched, event);
 }
 

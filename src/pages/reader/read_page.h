@@ -45,6 +45,8 @@ class ReadPage : public QWidget {
     QWidget* buildCollect();
     QWidget* buildLegend();
     void render();
+    // Alt+Left and Ctrl+Enter, wherever the focus is on the page; true when it was one of them.
+    bool pageKey(const QKeyEvent* event);
     void fitCollectText();
     void run();
 
