@@ -22,11 +22,11 @@ ParsedOptions parseAppOptions(const QStringList& arguments) {
                                   QStringLiteral("WxH"));
     const QCommandLineOption light(QStringLiteral("light"),
                                    QStringLiteral("Light scheme for the screenshot."));
-    QCommandLineOption open(QStringLiteral("open"), QStringLiteral("Screenshot with drawer, features, myWords, newCard, sentences, phrasebook, news or verb:INFINITIVE[:GROUP] open."),
+    QCommandLineOption open(QStringLiteral("open"), QStringLiteral("Screenshot with drawer, features, myWords, newCard, sentences, phrasebook, news, reader, reader-word or verb:INFINITIVE[:GROUP] open."),
                             QStringLiteral("WHAT"));
     open.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption query(QStringLiteral("query"),
-                             QStringLiteral("Screenshot of the Dictionary or Verbs page with TEXT typed into its search."),
+                             QStringLiteral("Screenshot of the Dictionary or Verbs page with TEXT typed into its search, or the text the Reader reads."),
                              QStringLiteral("TEXT"));
     query.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({dataDir, service, screenshot, page, size, light, open, query});
@@ -51,13 +51,14 @@ ParsedOptions parseAppOptions(const QStringList& arguments) {
     options.query = parser.value(query);
     static const QStringList kOpenable{QStringLiteral("drawer"), QStringLiteral("features"), QStringLiteral("myWords"),
                                        QStringLiteral("newCard"), QStringLiteral("sentences"),
-                                       QStringLiteral("phrasebook"),
-                                       QStringLiteral("news")};
+                                       QStringLiteral("phrasebook"), QStringLiteral("news"), QStringLiteral("reader"),
+                                       QStringLiteral("reader-word")};
     // "verb:pôr" opens that verb's page; "verb:pôr:Past" shows its past tenses.
     const bool verb = options.open.startsWith(QLatin1String("verb:")) && options.open.size() > 5;
     if (!options.open.isEmpty() && !kOpenable.contains(options.open) && !verb) {
         result.message = QStringLiteral(
-            "--open takes drawer, features, myWords, newCard, sentences, phrasebook, news or verb:INFINITIVE[:GROUP]");
+            "--open takes drawer, features, myWords, newCard, sentences, phrasebook, news, reader, reader-word or "
+            "verb:INFINITIVE[:GROUP]");
         result.exitCode = 2;
         return result;
     }

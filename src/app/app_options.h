@@ -14,8 +14,8 @@ struct AppOptions {
     QString screenshot;    // non-empty: render offscreen to this PNG and exit
     int page = 2;          // page shown in a screenshot
     QSize size{1200, 800}; // window size of a screenshot
-    QString open;          // a screenshot with "drawer", "features", a route or "verb:pôr[:Past]" open over the shell
-    QString query;         // a screenshot of the Dictionary or Verbs page with this text typed into its search
+    QString open;          // a screenshot with "drawer", "features", a route, "reader", "reader-word" or "verb:pôr[:Past]" open over the shell
+    QString query;         // a screenshot of the Dictionary or Verbs page with this text typed into its search; the Reader's text
     bool light = false;    // a screenshot in the light scheme, whatever is remembered
     QString link;          // a lingrove: link the program was started with (from the desktop entry)
 };

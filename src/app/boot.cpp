@@ -10,6 +10,7 @@
 #include "data/notifiers.h"
 #include "pages/dictionary/dictionary_page.h"
 #include "pages/news/news_page.h"
+#include "pages/reader/read_page.h"
 #include "pages/verbs/verb_detail_page.h"
 #include "pages/verbs/verbs_page.h"
 #include "services/app_services.h"
@@ -74,6 +75,21 @@ QCoro::Task<> showNews(LingroveApp& window) {
         co_await QCoro::sleepFor(std::chrono::milliseconds(50));
 }
 
+// The Reader with the text handed over, once its analysis has settled; with `word`, the sheet of
+// the first new word over it.
+QCoro::Task<> showReader(LingroveApp& window, QString text, bool word) {
+    detach(window.openReader(text), "reader");
+    QPointer<ReadPage> page = window.findChild<ReadPage*>();
+    if (!page) co_return;
+    // The analysis starts once the page has been drawn.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+    for (int waited = 0; page && page->controller().state().busy && waited < kScreenshotSettleLimitMs; waited += 50)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    if (page && word) page->openFirstNewWord();
+    // The sheet's slide and the text's layout.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(600));
+}
+
 // The rest of the start-up sequence, once the event loop runs: the start-up tasks, then the window,
 // its boot and the links.
 QCoro::Task<> startUp(AppServices& services, LingroveApp& window, QString link, SingleInstance* instance) {
@@ -100,6 +116,8 @@ QCoro::Task<> startForScreenshot(AppServices& services, LingroveApp& window, App
     window.shell()->_hookLinks(options.link, nullptr);
     if (window.synchroniser()->syncing()) waitFor(window.synchroniser(), &Synchroniser::synced, kScreenshotSettleLimitMs);
     if (route.startsWith(QLatin1String("verb:"))) co_await showVerb(services, window, route.mid(5));
+    const bool reader = route == QLatin1String("reader") || route == QLatin1String("reader-word");
+    if (reader) co_await showReader(window, options.query, route == QLatin1String("reader-word"));
     if (options.page == kVerbsPage) {
         // The verb list, then the query typed and the form look-up it starts, awaited.
         VerbsController& verbs = window.verbsPage()->controller();
@@ -110,7 +128,7 @@ QCoro::Task<> startForScreenshot(AppServices& services, LingroveApp& window, App
             for (int waited = 0; verbs.formLookUpPending() && waited < kScreenshotSettleLimitMs; waited += 50)
                 co_await QCoro::sleepFor(std::chrono::milliseconds(50));
         }
-    } else if (!options.query.isEmpty()) {
+    } else if (!options.query.isEmpty() && !reader) {
         // The query typed, and its suggestions (which the page asks for a moment after typing) awaited.
         DictionaryController& dictionary = window.dictionaryPage()->controller();
         window.shell()->selectPage(kDictionaryPage);

@@ -12,6 +12,7 @@
 #include "pages/new_card/new_card_page.h"
 #include "pages/news/news_page.h"
 #include "pages/phrasebook/phrasebook_page.h"
+#include "pages/reader/read_page.h"
 #include "pages/sentences/sentences_page.h"
 #include "pages/translate/translate_page.h"
 #include "pages/verbs/verb_detail_page.h"
@@ -82,6 +83,8 @@ LingroveApp::LingroveApp(AppServices& services, QWidget* parent)
     registerRoute(QString::fromLatin1(routes::kPhrasebook), [this] { return new PhrasebookPage(m_services, *this); });
     // The island news bulletin.
     registerRoute(QString::fromLatin1(routes::kNews), [this] { return new NewsPage(m_services, *this); });
+    // The Reader from the drawer or a Cards lane starts empty; openReader hands a text over.
+    registerRoute(QString::fromLatin1(routes::kReader), [this] { return new ReadPage(m_services, *this); });
 
     m_sync = new Synchroniser(services, [shell = QPointer<Shell>(m_shell)] { return !shell.isNull(); }, this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &LingroveApp::onApplicationState);
@@ -138,6 +141,10 @@ QCoro::Task<> LingroveApp::openVerbDetail(Conjugation conjugation) {
     auto* page = new VerbDetailPage(m_services, std::move(conjugation));
     page->start();
     co_await openRouteFrame(this, page);
+}
+
+QCoro::Task<> LingroveApp::openReader(QString text) {
+    co_await openRouteFrame(this, new ReadPage(m_services, *this, text));
 }
 
 void LingroveApp::showEntrySheet(const DeckCard& card) {

@@ -54,6 +54,7 @@ class LingroveApp : public QWidget, public PageHost {
     [[nodiscard]] bool hasRoute(const QString& route) const override { return m_routes.contains(route); }
     void showEntrySheet(const DeckCard& card) override;
     QCoro::Task<> openVerbDetail(Conjugation conjugation) override;
+    QCoro::Task<> openReader(QString text) override;
 
   private:
     void onTheme();

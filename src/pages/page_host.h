@@ -34,6 +34,8 @@ class PageHost {
     virtual void showEntrySheet(const DeckCard& card) = 0;
     // Opens one verb's page over the shell; completes when it is closed.
     virtual QCoro::Task<> openVerbDetail(Conjugation conjugation) = 0;
+    // Opens the Reader over the shell with a text to read at once; completes when it is closed.
+    virtual QCoro::Task<> openReader(QString text) = 0;
 };
 
 } // namespace lg

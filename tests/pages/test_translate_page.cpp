@@ -107,7 +107,7 @@ class TranslatePageTest : public QObject {
         QCOMPARE(text->text(), u"Open this text in the reader — word by word"_s);
         QCOMPARE(text->tone(), Tone::accent);
         QTest::mouseClick(f.child<ListRow>(u"readerLink"_s), Qt::LeftButton);
-        QCOMPARE(f.host.routes, QStringList{u"reader"_s});
+        QCOMPARE(f.host.readerTexts, QStringList{u"  "_s + QString(81, u'a') + u"  "_s});
     }
 
     void menusEndWithMoreLanguagesWhileRussianIsOff() {

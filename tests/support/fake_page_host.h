@@ -1,6 +1,6 @@
 #pragma once
 // The window around a page, for page tests: records the routes opened and the cards whose article
-// was asked for and the verbs opened; a route or a verb page completes at once, reporting no
+// was asked for, the verbs opened and the texts handed to the Reader; a route or a verb page completes at once, reporting no
 // change.
 
 #include "pages/page_host.h"
@@ -21,10 +21,15 @@ class FakePageHost final : public PageHost {
         verbs.append(conjugation.verb);
         co_return;
     }
+    QCoro::Task<> openReader(QString text) override {
+        readerTexts.append(text);
+        co_return;
+    }
 
     QStringList routes;
     QStringList entries;    // card ids
     QStringList verbs;      // the verbs whose page was opened
+    QStringList readerTexts; // the texts handed to the Reader
     QStringList registered; // the routes hasRoute() knows
 };
 

@@ -191,7 +191,7 @@ class DrawerTest : public QObject {
 
     void pagesNotYetBuiltSaySo_data() {
         QTest::addColumn<QString>("row");
-        for (const char* row : {"Island news", "Reader"})
+        for (const char* row : {"Island news"})
             QTest::newRow(row) << QString::fromLatin1(row);
     }
     void pagesNotYetBuiltSaySo() {
@@ -211,6 +211,7 @@ class DrawerTest : public QObject {
         QTest::addColumn<QString>("page");
         QTest::newRow("my words") << u"My words"_s << u"myWordsPage"_s;
         QTest::newRow("new card") << u"New card"_s << u"newCardPage"_s;
+        QTest::newRow("reader") << u"Reader"_s << u"readPage"_s;
     }
     void pageRowsOpenTheirPageOverTheShell() {
         QFETCH(QString, row);

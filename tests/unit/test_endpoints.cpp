@@ -79,7 +79,7 @@ private slots:
             << QByteArray(R"({"term":"o gato","trans":"cat","course":"pt","ex_t":"Vi um gato."})");
         QTest::newRow("read while linked") << call<ReadResult>([](Api& a) { return a.analyseText(u"Olá"_s); })
                                            << QByteArray("POST") << QByteArray("/api/read") << true
-                                           << QByteArray(R"({"text":"Olá"})");
+                                           << QByteArray(R"({"text":"Olá","ui":"pt"})");
         QTest::newRow("news") << call<Bulletin>([](Api& a) { return a.fetchBulletin(u"b1"_s); }) << QByteArray("GET")
                               << QByteArray("/api/news?level=b1&ui=pt") << false << QByteArray();
         QTest::newRow("examples encode the trimmed query")

@@ -471,6 +471,7 @@ const char16_t* const kKeys[] = {
     // The line about the bot in other people's chats, worded by us.
     u"A card now and then during the day, and any phrase translated — even in other people's chats: type "
     u"@LingroveBot and the phrase.",
+    u"{n} % known",
 };
 
 // Texts the desktop program adds beyond the list above (drawer rows, routes).

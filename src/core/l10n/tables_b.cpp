@@ -232,6 +232,8 @@ constexpr Row kRows[] = {
      u"Comece mais à frente e salte as palavras que já sabe. Pode mudar isto mais tarde nas Definições.",
      u"Начните дальше и пропустите слова, которые уже знаете. Это можно изменить позже в настройках."},
     {u"Choose my level", u"Escolher o meu nível", u"Выбрать уровень"},
+    // The Reader's coverage of a text: the share of its running words the reader gets past.
+    {u"{n} % known", u"{n} % conhecido", u"{n} % знакомо"},
 };
 
 } // namespace

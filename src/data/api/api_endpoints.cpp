@@ -150,7 +150,8 @@ QCoro::Task<QString> Api::coachStop(QString ui) {
 
 QCoro::Task<ReadResult> Api::analyseText(QString text) {
     const bool linked = co_await _isLinked();
-    const QJsonObject body{{u"text"_s, text}};
+    // The glosses come in the reader's language.
+    const QJsonObject body{{u"text"_s, text}, {u"ui"_s, uiOrCurrent({})}};
     co_return ReadResult::fromJson(co_await _send(kPost, u"/api/read"_s, linked, body));
 }
 

@@ -172,8 +172,9 @@ TranslatePage::TranslatePage(AppServices& services, PageHost& host, QWidget* par
 
     m_reader = buildLink(inner);
     m_reader.button->setObjectName(u"readerLink"_s);
+    // The Reader gets the text as it stands in the box.
     connect(m_reader.button, &ListRow::clicked, this,
-            [this] { detach(m_host.openRoute(QString::fromLatin1(routes::kReader)), "route"); });
+            [this] { detach(m_host.openReader(m_controller->state().input), "reader"); });
     list->addWidget(withGapBelow(m_reader.button, 12));
 
     m_error = new ToneLabel({}, 14, Tone::warn);
