@@ -38,6 +38,7 @@ class NoHost final : public PageHost {
     [[nodiscard]] bool hasRoute(const QString&) const override { return false; }
     void showEntrySheet(const DeckCard&) override {}
     QCoro::Task<> openVerbDetail(Conjugation) override { co_return; }
+    QCoro::Task<> openReader(QString) override { co_return; }
 };
 
 QList<DeckCard> realDeck(const QString& content) {

@@ -189,29 +189,13 @@ class DrawerTest : public QObject {
         QCOMPARE(drawer && !drawer->isClosing(), staysOpen);
     }
 
-    void pagesNotYetBuiltSaySo_data() {
-        QTest::addColumn<QString>("row");
-        for (const char* row : {"Island news"})
-            QTest::newRow(row) << QString::fromLatin1(row);
-    }
-    void pagesNotYetBuiltSaySo() {
-        QFETCH(QString, row);
-        WindowFixture f;
-        QPointer<Drawer> drawer = f.openDrawer();
-        const int page = f.app.shell()->currentIndex();
-        emit f.row(row)->activated();
-        QCOMPARE(f.snackbarText(), QStringLiteral("Coming soon"));
-        QTRY_VERIFY(!drawer);
-        QCOMPARE(f.app.shell()->currentIndex(), page);
-        QVERIFY(f.opened.isEmpty());
-    }
-
     void pageRowsOpenTheirPageOverTheShell_data() {
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("page");
         QTest::newRow("my words") << u"My words"_s << u"myWordsPage"_s;
         QTest::newRow("new card") << u"New card"_s << u"newCardPage"_s;
         QTest::newRow("reader") << u"Reader"_s << u"readPage"_s;
+        QTest::newRow("island news") << u"Island news"_s << u"newsPage"_s;
     }
     void pageRowsOpenTheirPageOverTheShell() {
         QFETCH(QString, row);
