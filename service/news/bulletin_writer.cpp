@@ -59,19 +59,24 @@ Written BulletinWriter::assemble(const QList<NewsItem>& items, const Level& leve
     for (const NewsItem& item : items) {
         if (out.runningWords >= level.minWords) break;
         int taken = 0;
+        QStringList said;
         for (const QString& sentence : splitSentences(item.text)) {
             if (taken == kSentencesPerItem) break;
             const auto c = bestForm(sentence, level.band);
             // Only a run from the item's start: a later sentence may lean on one left out.
             if (!c || out.runningWords + c->words > level.maxWords || outside + c->outside > allowedOutside) break;
-            parts.append(c->text);
+            said.append(c->text);
             out.runningWords += c->words;
             outside += c->outside;
             ++taken;
         }
-        if (taken > 0) out.sources.append(item);
+        if (taken > 0) {
+            out.sources.append(item);
+            parts.append(said.join(u' '));
+        }
     }
-    out.text = parts.join(u' ');
+    // A paragraph per item (and for the opening): the topics change, the reader should see where.
+    out.text = parts.join(u"\n\n");
     return out;
 }
 
