@@ -175,6 +175,8 @@ class ReadPageTest : public QObject {
         f.tap(u"azul."_s);
         QVERIFY(QTest::qWaitFor([&] { return f.sheet() != nullptr; }, 2000));
         QCOMPARE(f.label(u"readWordLemma"_s), u"azul"_s);
+        // The keyboard is in the sheet once the click is over, so Escape closes it.
+        QTRY_VERIFY(f.sheet()->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == f.sheet());
         QCOMPARE(f.label(u"readWordLine"_s), u"You have already learned this one."_s);
         QVERIFY(!f.visible(u"readWordLearn"_s));
         QVERIFY(!f.visible(u"readWordPos"_s));
