@@ -263,6 +263,9 @@ TextAnalysis::Judged TextAnalysis::judge(const QString& token, bool sentenceStar
         // A capital word nothing knows at a sentence start is a name too.
         if (found.kind == TokenKind::Foreign && capital) return {TokenKind::Name, {}, {}};
     }
+    // A lone letter is a letter ("r" of a word cut off, "x" of a form), not a word to learn;
+    // the one-letter words worth one are verb forms ("é").
+    if (word.size() == 1 && found.kind == TokenKind::Word && found.pos != u"verb") return {TokenKind::NoWord, {}, {}};
     return found;
 }
 

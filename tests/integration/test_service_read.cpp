@@ -159,6 +159,12 @@ class ServiceReadTest : public QObject {
         QTest::newRow("plural noun") << "Tenho três gatos."
                                      << "gatos"
                                      << "gato";
+        QTest::newRow("a stray letter") << "Os canos da r"
+                                        << "r"
+                                        << "";
+        QTest::newRow("a one-letter verb") << "A casa é azul."
+                                           << "é"
+                                           << "ser";
         QTest::newRow("foreign word") << "Foi um weekend longo."
                                       << "weekend"
                                       << "";

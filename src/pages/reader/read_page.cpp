@@ -21,6 +21,7 @@
 #include "ui/text_scale.h"
 #include "ui/tone_label.h"
 
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -281,6 +282,9 @@ void ReadPage::render() {
     m_readSpinner->setVisible(s.busy);
     m_readText->setVisible(!s.busy);
     m_readText->setText(l10n.t(u"Read it"_s));
+    // The label lives in the button's own layout, which the button's size does not know about:
+    // a longer translation ("Прочитать") would be clipped.
+    m_read->setMinimumWidth(std::max(104, m_readText->sizeHint().width() + 28));
 
     m_errorHolder->setVisible(s.error.has_value());
     m_error->setText(s.error.value_or(QString()));
