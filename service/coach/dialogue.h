@@ -1,0 +1,42 @@
+#pragma once
+// What the learner's message does at a turn of a scene: which expected intent it reaches, matched on
+// lemmas and accent-folded words with some tolerance for spelling, in any word order.
+
+#include "coach/scene_library.h"
+
+#include <QString>
+#include <memory>
+
+namespace lg::service {
+
+class WordForms;
+
+// One word of the learner's message as the matcher sees it.
+struct MatchWord {
+    QString folded; // lower case, accents removed
+    QString lemma;  // folded too; the word itself when no analyser knows it
+};
+
+class DialogueMatcher {
+  public:
+    // `forms` gives Portuguese lemmas (may be null: then words only match as written or by their
+    // regular inflections). English lemmas come from the matcher's own inflection rules.
+    explicit DialogueMatcher(std::shared_ptr<WordForms> forms);
+    ~DialogueMatcher();
+    DialogueMatcher(const DialogueMatcher&) = delete;
+    DialogueMatcher& operator=(const DialogueMatcher&) = delete;
+
+    // The message's words for matching in `course` ("pt" or "en").
+    [[nodiscard]] QList<MatchWord> words(const QString& message, const QString& course) const;
+
+    // The first intent of `turn` whose every group has a hit in `message`, or null (the repair line).
+    // `corrected` is the message after spelling corrections; a hit in either counts.
+    [[nodiscard]] const SceneIntent* match(const SceneTurn& turn, const QString& course, const QString& message,
+                                           const QString& corrected = {}) const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace lg::service
