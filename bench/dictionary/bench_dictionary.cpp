@@ -11,28 +11,23 @@
 // Usage: bench_dictionary [--service BIN] [--packs DIR] [--content DIR] [--db SPEC] [--forms FILE]
 //                         [--runs N]
 
+#include "support/service_bench.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <QUrl>
 #include <QUrlQuery>
-#include <algorithm>
 #include <cstdio>
 #include <map>
-#include <vector>
 
 namespace {
+
+using bench::Client;
+using bench::Reply;
+
+void report(const char* what, const std::vector<double>& ms) { bench::report(what, ms, 2); }
 
 // Portuguese queries of the kinds the page sends, then English ones for the English course.
 const QStringList kPtQueries{
@@ -50,41 +45,6 @@ const QStringList kVerbForms{"falo", "fui", "vimos", "for", "falámos", "cheguei
                              "houvesse", "trouxe", "soubermos"};
 const QStringList kEnQueries{"house", "cats", "went", "children", "deadline", "beautiful", "hous", "run"};
 
-struct Reply {
-    int status = 0;
-    QJsonObject json;
-    double ms = 0;
-};
-
-class Client {
-  public:
-    explicit Client(QString base) : m_base(std::move(base)) {}
-
-    Reply get(const QString& path, const QUrlQuery& query) {
-        QUrl url(m_base + path);
-        url.setQuery(query);
-        QElapsedTimer timer;
-        timer.start();
-        QNetworkReply* reply = m_nam.get(QNetworkRequest(url));
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        Reply out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                  QJsonDocument::fromJson(reply->readAll()).object(), double(timer.nsecsElapsed()) / 1e6};
-        reply->deleteLater();
-        return out;
-    }
-
-  private:
-    QString m_base;
-    QNetworkAccessManager m_nam;
-};
-
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    return values[size_t(p * double(values.size() - 1))];
-}
-
 QUrlQuery searchQuery(const QString& q, const QString& course) {
     QUrlQuery query;
     query.addQueryItem("q", q);
@@ -96,11 +56,6 @@ QUrlQuery lookupQuery(const QString& q) {
     QUrlQuery query;
     query.addQueryItem("q", q);
     return query;
-}
-
-void report(const char* what, const std::vector<double>& ms) {
-    std::printf("%-34s n=%zu  p50 %.2f ms  p95 %.2f ms  max %.2f ms\n", what, ms.size(), percentile(ms, 0.5),
-                percentile(ms, 0.95), *std::max_element(ms.begin(), ms.end()));
 }
 
 struct FormCase {
@@ -139,29 +94,10 @@ int main(int argc, char** argv) {
                      {"runs", "timed passes over the query set", "n", "5"}});
     args.process(app);
 
-    QTemporaryDir data;
-    QStringList serviceArgs{"serve", "--listen", "127.0.0.1:0", "--data", data.path(), "--content",
-                            args.value("content"), "--packs", args.value("packs")};
-    if (args.isSet("db")) serviceArgs << "--db" << args.value("db");
-    QProcess service;
-    service.setProgram(args.value("service"));
-    service.setArguments(serviceArgs);
-    service.setProcessChannelMode(QProcess::SeparateChannels);
-    service.start();
-    QString base;
-    static const QRegularExpression listening(QStringLiteral("listening on (https?://\\S+)"));
-    QElapsedTimer started;
-    started.start();
-    QByteArray output;
-    while (base.isEmpty() && started.elapsed() < 120000 && service.state() != QProcess::NotRunning) {
-        service.waitForReadyRead(200);
-        output += service.readAllStandardOutput() + service.readAllStandardError();
-        if (const auto m = listening.match(QString::fromUtf8(output)); m.hasMatch()) base = m.captured(1);
-    }
-    if (base.isEmpty()) {
-        std::fprintf(stderr, "the service did not start:\n%s\n", output.constData());
-        return 1;
-    }
+    const bench::ServiceProcess service(args.value("service"), args.value("content"), args.value("packs"),
+                                        args.value("db"));
+    const QString& base = service.base();
+    if (base.isEmpty()) return 1;
     std::printf("service on %s (%s)\n", qPrintable(base), args.isSet("db") ? "the given database" : "SQLite");
     Client client(base);
 
@@ -255,7 +191,5 @@ int main(int argc, char** argv) {
         if (!misses.isEmpty()) std::printf("misses:\n%s\n", qPrintable(misses.join(u'\n')));
     }
 
-    service.terminate();
-    service.waitForFinished(5000);
     return failures == 0 ? 0 : 1;
 }

@@ -5,69 +5,18 @@
 // names another database (the PostgreSQL cluster of tests/support/with-postgres.sh, say).
 // Usage: bench_read [--service BIN] [--packs DIR] [--content DIR] [--db SPEC] [--text FILE] [--runs N]
 
+#include "support/service_bench.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
-#include <vector>
+#include <utility>
 
-namespace {
-
-struct Reply {
-    int status = 0;
-    QJsonObject json;
-    double ms = 0;
-};
-
-class Client {
-  public:
-    explicit Client(QString base) : m_base(std::move(base)) {}
-
-    Reply post(const QString& path, const QJsonObject& body) {
-        QNetworkRequest request(QUrl(m_base + path));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        if (!token.isEmpty()) request.setRawHeader("x-device-token", token);
-        QElapsedTimer timer;
-        timer.start();
-        QNetworkReply* reply = m_nam.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        Reply out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                  QJsonDocument::fromJson(reply->readAll()).object(), double(timer.nsecsElapsed()) / 1e6};
-        reply->deleteLater();
-        return out;
-    }
-
-    QByteArray token;
-
-  private:
-    QString m_base;
-    QNetworkAccessManager m_nam;
-};
-
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    return values[size_t(p * double(values.size() - 1))];
-}
-
-void report(const char* what, const std::vector<double>& ms) {
-    std::printf("%-40s n=%zu  p50 %.1f ms  p95 %.1f ms  max %.1f ms\n", what, ms.size(), percentile(ms, 0.5),
-                percentile(ms, 0.95), *std::max_element(ms.begin(), ms.end()));
-}
-
-} // namespace
+using bench::Client;
+using bench::Reply;
+using bench::report;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -89,39 +38,10 @@ int main(int argc, char** argv) {
     }
     const QString text = QString::fromUtf8(textFile.readAll()).trimmed();
 
-    QTemporaryDir data;
-    QStringList serviceArgs{"serve",
-                            "--listen",
-                            "127.0.0.1:0",
-                            "--data",
-                            data.path(),
-                            "--content",
-                            args.value("content"),
-                            "--packs",
-                            args.value("packs"),
-                            "--warm",
-                            "--quota",
-                            "100000"};
-    if (args.isSet("db")) serviceArgs << "--db" << args.value("db");
-    QProcess service;
-    service.setProgram(args.value("service"));
-    service.setArguments(serviceArgs);
-    service.setProcessChannelMode(QProcess::SeparateChannels);
-    service.start();
-    QString base;
-    static const QRegularExpression listening(QStringLiteral("listening on (https?://\\S+)"));
-    QElapsedTimer started;
-    started.start();
-    QByteArray output;
-    while (base.isEmpty() && started.elapsed() < 120000 && service.state() != QProcess::NotRunning) {
-        service.waitForReadyRead(200);
-        output += service.readAllStandardOutput() + service.readAllStandardError();
-        if (const auto m = listening.match(QString::fromUtf8(output)); m.hasMatch()) base = m.captured(1);
-    }
-    if (base.isEmpty()) {
-        std::fprintf(stderr, "the service did not start:\n%s\n", output.constData());
-        return 1;
-    }
+    const bench::ServiceProcess service(args.value("service"), args.value("content"), args.value("packs"),
+                                        args.value("db"), {"--warm", "--quota", "100000"});
+    const QString& base = service.base();
+    if (base.isEmpty()) return 1;
     std::printf("service on %s (%s); text of %lld characters\n", qPrintable(base),
                 args.isSet("db") ? "the given database" : "SQLite",
                 static_cast<long long>(text.toUcs4().size()));
@@ -169,7 +89,5 @@ int main(int argc, char** argv) {
         counts.value("known").toInt(), failures);
     report("POST /api/read, linked (statuses)", linked);
     report("POST /api/read, no token", anonymous);
-    service.terminate();
-    service.waitForFinished(10000);
     return failures == 0 ? 0 : 1;
 }
