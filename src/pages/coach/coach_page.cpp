@@ -105,7 +105,7 @@ CoachPage::CoachPage(AppServices& services, PageHost& host, QWidget* parent,
           auto* chip = PillChip::strip(IconGlyph{0}, {});
           chip->setLeadingIcon(std::nullopt);
           chip->setObjectName(u"coachHint_%1"_s.arg(index));
-          chip->setTint(0.10);
+          chip->setHighlighted(true);
           connect(chip, &PillChip::clicked, this, [this, index] { m_controller->useHint(index); });
           m_hintRow->insertWidget(index, chip);
           return HintChip{chip};
@@ -203,6 +203,8 @@ QWidget* CoachPage::buildPicker(AppServices& services) {
     auto* paceRow = rowOf(paces, 8);
     for (const QString& pace : CoachController::paces()) {
         auto* chip = new PillChip({});
+        // The current pace is lit with the accent rather than filled: a setting, not a step.
+        chip->setCheckable(false);
         chip->setObjectName(u"coachPace_"_s + pace);
         connect(chip, &PillChip::clicked, this, [this, pace] { m_controller->setPace(pace); });
         paceRow->addWidget(chip);
@@ -340,7 +342,7 @@ void CoachPage::renderPicker() {
     for (int i = 0; i < m_paceChips.size(); ++i) {
         const QString& pace = CoachController::paces().at(i);
         m_paceChips[i]->setText(t(CoachController::paceLabel(pace)));
-        m_paceChips[i]->setChecked(pace == s.pace);
+        m_paceChips[i]->setHighlighted(pace == s.pace);
     }
     const int count = int(s.scenarios.size());
     m_scenes.show(count);
@@ -361,7 +363,10 @@ void CoachPage::renderConversation() {
 
     const int count = int(s.lines.size());
     m_bubbles.show(count);
-    for (int i = 0; i < count; ++i) m_bubbles[i].widget->setLine(s.lines.at(i));
+    for (int i = 0; i < count; ++i) {
+        m_bubbles[i].widget->setLine(s.lines.at(i));
+        m_bubbles[i].widget->setSpeakerTip(t(u"Listen"_s));
+    }
     if (count != m_shownLines) {
         m_shownLines = count;
         fitBubbles();
@@ -385,6 +390,8 @@ void CoachPage::renderConversation() {
                    : s.recording ? MicButton::Look::recording
                                  : MicButton::Look::idle);
     m_send->setEnabled(!s.sending);
+    setButtonTip(m_send, t(u"Send"_s));
+    setButtonTip(m_mic, t(u"Answer by voice"_s));
     if (s.recording) {
         m_underLine->setText(t(u"Recording… tap the mic again to stop."_s));
         m_underLine->setTone(Tone::red);

@@ -234,11 +234,24 @@ void BubbleRow::setLine(const CoachLine& line) {
     const bool noted = !line.fromCoach && !line.note.isEmpty();
     m_note->setText(noted ? line.note : QString());
     m_noteRow->setVisible(noted);
+    fitNote();
     if (styleChanges) restyle();
+}
+
+void BubbleRow::setSpeakerTip(const QString& tip) {
+    setButtonTip(m_speaker, tip);
 }
 
 void BubbleRow::setBubbleWidth(int width) {
     m_bubble->setMaximumWidth(width);
+    m_noteWidth = width;
+    fitNote();
+}
+
+void BubbleRow::fitNote() {
+    // A wrapping label asks for little width; the note may be as wide as a bubble before it wraps.
+    const int wanted = m_note->fontMetrics().horizontalAdvance(m_note->text()) + 4;
+    m_note->setMinimumWidth(std::min(wanted, m_noteWidth));
 }
 
 } // namespace lg

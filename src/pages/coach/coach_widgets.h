@@ -71,14 +71,17 @@ class BubbleRow : public QWidget {
     explicit BubbleRow(QWidget* parent = nullptr);
     void setLine(const CoachLine& line);
     void setBubbleWidth(int width);
+    void setSpeakerTip(const QString& tip);
 
   signals:
     void speakRequested();
 
   private:
     void restyle();
+    void fitNote();
 
     bool m_fromCoach = true;
+    int m_noteWidth = 300;
     QWidget* m_leftFill;
     QWidget* m_rightFill;
     QToolButton* m_speaker;
