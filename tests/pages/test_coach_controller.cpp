@@ -174,6 +174,27 @@ class CoachControllerTest : public QObject {
         QCOMPARE(f.seen("/api/coach/scenarios?").last().path, "/api/coach/scenarios?course=en&ui=en");
     }
 
+    void anotherLanguageTitlesTheScenesAgainOnceNoSceneIsOpen() {
+        Fixture f;
+        QVERIFY(runTask(f.controller->_load()).ok());
+        f.openCafe();
+        const auto setUi = [&f](const QString& ui) {
+            f.services->settings().saveSettings(f.services->settings().settings().copyWith({.ui = ui}));
+        };
+        setUi(u"pt"_s);
+        QTest::qWait(50);
+        QCOMPARE(f.seen("/api/coach/scenarios?").size(), 1); // the scene goes on undisturbed
+        QVERIFY(f.state().scene);
+        f.coach.append(ScriptedReply::json(200, j("{'recap':'Pediu um galão.'}")));
+        QVERIFY(runTask(f.controller->_stop()).ok());
+        QCOMPARE(f.seen("/api/coach/scenarios?").last().path, "/api/coach/scenarios?course=pt&ui=pt");
+        QCOMPARE(f.state().recap, std::optional<QString>(u"Pediu um galão."_s));
+        // On the picker a change asks at once.
+        setUi(u"ru"_s);
+        QVERIFY(QTest::qWaitFor([&] { return f.seen("/api/coach/scenarios?").size() == 3; }, 5000));
+        QCOMPARE(f.seen("/api/coach/scenarios?").last().path, "/api/coach/scenarios?course=pt&ui=ru");
+    }
+
     void openingAndReplyingBuildTheTranscript() {
         Fixture f;
         f.openCafe();

@@ -31,6 +31,11 @@ CoachController::CoachController(AppServices& services, std::unique_ptr<VoiceRec
     connect(&m_services.notifiers(), &Notifiers::pairedChanged, this, &CoachController::_onPairing);
     // The texts are looked up when drawn: a change of language only redraws.
     connect(&m_services.notifiers(), &Notifiers::settingsChanged, this, &CoachController::changed);
+    // The service titles the scenes in the interface language: another language asks for them again,
+    // on the picker at once, after the open scene otherwise.
+    connect(&m_services.l10n(), &L10n::languageChanged, this, [this] {
+        if (!m_state.scene && !m_state.sending && m_state.paired) detach(_load(), "coach load");
+    });
 }
 
 CoachController::~CoachController() = default;
@@ -96,10 +101,12 @@ QCoro::Task<> CoachController::_load() {
     }
 
     const QString course = m_state.course;
+    const QString language = l10n().language();
     try {
         QList<Scenario> scenarios = co_await services.api().fetchScenarios(course);
         if (!current()) co_return;
         m_state.scenarios = std::move(scenarios);
+        m_listLanguage = language;
         m_state.paired = true;
         m_state.loading = false;
     } catch (const ApiException& error) {
@@ -221,6 +228,14 @@ QCoro::Task<> CoachController::_stop() {
     m_state.complete = false;
     m_state.hints.clear();
     emit changed();
+    if (m_listLanguage != l10n().language()) {
+        // The language changed during the scene. The load clears the error, so it is kept.
+        const std::optional<QString> error = m_state.error;
+        co_await _load();
+        if (!self) co_return;
+        if (!m_state.error) m_state.error = error;
+        emit changed();
+    }
 }
 
 // ---- voice

@@ -112,6 +112,7 @@ class CoachController : public QObject {
     State m_state;
     QString m_input;
     QString m_scenePace;       // the pace the open scene started with
+    QString m_listLanguage;    // the interface language the scenes were titled in
     int m_loadTicket = 0;      // only the newest load shows its list
     bool m_voiceStarting = false;
     bool m_finishWhenStarted = false; // the press ended while the microphone was opening
