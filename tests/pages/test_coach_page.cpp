@@ -33,10 +33,18 @@ QByteArray j(const char* text) {
     return QByteArray(text).replace('\'', '"');
 }
 
-class NoMicrophone final : public VoiceRecorder {
+// No microphone unless given a take to hand over, which it writes when stopped.
+class Microphone final : public VoiceRecorder {
   public:
-    QCoro::Task<bool> start() override { co_return false; }
-    QCoro::Task<std::optional<QString>> stop() override { co_return std::nullopt; }
+    explicit Microphone(QString take = {}) : take(std::move(take)) {}
+    QCoro::Task<bool> start() override { co_return !take.isEmpty(); }
+    QCoro::Task<std::optional<QString>> stop() override {
+        QFile file(take);
+        if (!file.open(QIODevice::WriteOnly)) co_return std::nullopt;
+        file.write(QByteArray(4000, 'a'));
+        co_return take;
+    }
+    QString take;
 };
 
 QByteArray turn(const QString& reply, const QJsonObject& extra = {}) {
@@ -49,7 +57,8 @@ QByteArray turn(const QString& reply, const QJsonObject& extra = {}) {
 }
 
 struct Fixture : AppFixture {
-    explicit Fixture(int scenesStatus = 200, QString course = u"pt"_s, bool light = false, QSize size = {760, 720}) {
+    explicit Fixture(int scenesStatus = 200, QString course = u"pt"_s, bool light = false, QSize size = {760, 720},
+                     bool microphone = false) {
         applyTheme(*qApp, light, 1.0);
         services->settings().saveSettings(Settings{}.copyWith({.courses = QStringList{course}}));
         runTask(services->tokens().setDeviceToken(u"tok"_s));
@@ -64,9 +73,11 @@ struct Fixture : AppFixture {
                 ++coachCalls;
                 return coach.isEmpty() ? ScriptedReply::json(500, "{}") : coach.takeFirst();
             }
+            if (r.path == "/api/transcribe") return ScriptedReply::json(200, j("{'text':'Queria uma bica'}"));
             return ScriptedReply::json(404, "{}");
         });
-        page = std::make_unique<CoachPage>(*services, host, nullptr, std::make_unique<NoMicrophone>());
+        page = std::make_unique<CoachPage>(*services, host, nullptr,
+                                           std::make_unique<Microphone>(microphone ? path(u"take.m4a"_s) : QString()));
         page->resize(size);
         page->show();
         page->start();
@@ -230,6 +241,26 @@ class CoachPageTest : public QObject {
         QVERIFY(QTest::qWaitFor([&] { return !f.state().scene; }, 5000));
         QCOMPARE(f.shown<ToneLabel>(u"coachError"_s)->text(), u"Microphone access is off for Lingrove."_s);
         QCOMPARE(f.shown<TextBlock>(u"coachRecapText"_s)->text(), u"Scene closed."_s);
+    }
+
+    void recordingShowsOnTheButtonAndTheTranscriptLandsInTheBox() {
+        Fixture f(200, u"pt"_s, false, {760, 720}, true);
+        f.openCafe();
+        const int started = f.coachCalls;
+        auto* mic = f.shown<MicButton>(u"coachMic"_s);
+        auto* under = f.shown<ToneLabel>(u"coachUnderLine"_s);
+        QCOMPARE(under->tone(), Tone::muted);
+        QTest::mouseClick(mic, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return f.state().recording; }, 3000));
+        QCOMPARE(mic->look(), MicButton::Look::recording);
+        QCOMPARE(under->text(), u"Recording… tap the mic again to stop."_s);
+        QCOMPARE(under->tone(), Tone::red);
+        QTest::mouseClick(mic, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return !f.state().recording && !f.state().transcribing; }, 5000));
+        QCOMPARE(mic->look(), MicButton::Look::idle);
+        QCOMPARE(under->tone(), Tone::muted);
+        QCOMPARE(f.shown<ReplyBox>(u"coachInput"_s)->toPlainText(), u"Queria uma bica"_s);
+        QCOMPARE(f.coachCalls, started); // checked by the learner first
     }
 
     // The pointer's gestures on the microphone button.
