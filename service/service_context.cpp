@@ -49,7 +49,7 @@ std::optional<QString> ServiceContext::addDevice(const QString& accountId) {
 void ServiceContext::deleteAccount(const QString& accountId) {
     Transaction tx(db);
     // Explicit deletes rather than relying on cascades, so both engines behave the same.
-    for (const char* sql : {"DELETE FROM answers WHERE account_id = ?",
+    for (const char* sql : {"DELETE FROM answers WHERE account_id = ?", "DELETE FROM coach_scenes WHERE account_id = ?",
                             "DELETE FROM schedule WHERE account_id = ?", "DELETE FROM cards WHERE owner = ?",
                             "DELETE FROM devices WHERE account_id = ?", "DELETE FROM accounts WHERE id = ?"})
         db.exec(QString::fromLatin1(sql), {accountId});

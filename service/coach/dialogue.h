@@ -5,7 +5,9 @@
 #include "coach/scene_library.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <utility>
 
 namespace lg::service {
 
@@ -15,13 +17,22 @@ class WordForms;
 struct MatchWord {
     QString folded; // lower case, accents removed
     QString lemma;  // folded too; the word itself when no analyser knows it
+    QStringList lemmas; // every lemma the word may have, folded, `lemma` first
 };
 
 class DialogueMatcher {
   public:
     // `forms` gives Portuguese lemmas (may be null: then words only match as written or by their
     // regular inflections). English lemmas come from the matcher's own inflection rules.
-    explicit DialogueMatcher(std::shared_ptr<WordForms> forms);
+    // `regional`: pairs of a European Portuguese word or phrase and what Brazilians say instead,
+    // each side possibly several forms split by "," ";" "/" (the pairs of br_diff.json): a
+    // Brazilian form in a message also counts as the European one ("banheiro" as "casa de banho"),
+    // also where the spelling corrections leave it, being a word in Portugal too.
+    explicit DialogueMatcher(std::shared_ptr<WordForms> forms,
+                             const QList<std::pair<QString, QString>>& regional = {});
+    // The European/Brazilian pairs of "<tablesDir>/br_diff.json" (content/translate), for `regional`;
+    // empty when the table is missing.
+    [[nodiscard]] static QList<std::pair<QString, QString>> regionalPairs(const QString& tablesDir);
     ~DialogueMatcher();
     DialogueMatcher(const DialogueMatcher&) = delete;
     DialogueMatcher& operator=(const DialogueMatcher&) = delete;
@@ -33,6 +44,10 @@ class DialogueMatcher {
     // `corrected` is the message after spelling corrections; a hit in either counts.
     [[nodiscard]] const SceneIntent* match(const SceneTurn& turn, const QString& course, const QString& message,
                                            const QString& corrected = {}) const;
+
+    // Prepares every alternative of the scene's intents now rather than at their first match, so
+    // no learner waits for it. Optional; safe to call from any thread.
+    void prepare(const Scene& scene) const;
 
   private:
     struct Impl;

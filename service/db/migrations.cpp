@@ -71,6 +71,18 @@ const QList<Migration>& migrations() {
              "CREATE TABLE news_bulletins (day TEXT NOT NULL, level TEXT NOT NULL, language TEXT NOT NULL, kind TEXT "
              "NOT NULL, body TEXT NOT NULL, made_at TEXT NOT NULL, PRIMARY KEY (day, level, language))",
          }},
+        {4,
+         {
+             // The coach's open scene, one per device: where the conversation stands and what the recap
+             // tells. Every process serving the device reads and writes it; `version` grows with each
+             // write, so a turn taken elsewhere meanwhile is noticed instead of overwritten.
+             // achieved: JSON list of "turn/intent"; corrections: JSON list of {"wrong", "right"}.
+             "CREATE TABLE coach_scenes (device_hash TEXT PRIMARY KEY, account_id TEXT NOT NULL REFERENCES "
+             "accounts(id) ON DELETE CASCADE, course TEXT NOT NULL, scene TEXT NOT NULL, turn TEXT NOT NULL, pace "
+             "TEXT NOT NULL, started_at TEXT NOT NULL, updated_at TEXT NOT NULL, learner_turns BIGINT NOT NULL, "
+             "achieved TEXT NOT NULL, corrections TEXT NOT NULL, version BIGINT NOT NULL)",
+             "CREATE INDEX coach_scenes_account ON coach_scenes (account_id)",
+         }},
     };
     return all;
 }

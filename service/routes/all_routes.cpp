@@ -20,11 +20,13 @@ void registerServiceRoutes(Endpoints& endpoints) {
     // After the import: the articles of the deck are read from the imported cards.
     auto forms = makeWordForms(lexicon);
     registerEntryRoutes(endpoints, lexicon, forms);
-    registerTranslateRoutes(endpoints, lexicon);
+    auto engines = makeTranslationEngines(ctx.config, lexicon);
+    registerTranslateRoutes(endpoints, engines);
     registerNewsRoutes(endpoints, lexicon, forms);
     registerReadRoutes(endpoints, forms); // after the import: words are matched to the deck's cards
     registerMineRoutes(endpoints);
     registerStatsRoutes(endpoints);
+    registerCoachRoutes(endpoints, forms, engines);
 }
 
 } // namespace lg::service

@@ -10,6 +10,7 @@
 namespace lg::service {
 
 class LexiconArticles;
+class TranslationEngines;
 class WordForms;
 
 // Where a group of endpoints registers: the server, the HTTP thread's context (for start-up work
@@ -43,11 +44,18 @@ void registerStudyRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> 
 std::shared_ptr<WordForms> makeWordForms(std::shared_ptr<LexiconArticles> lexicon);
 void registerEntryRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon,
                          std::shared_ptr<WordForms> forms);
-void registerTranslateRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon);
+// The translator's engines (spellers, corrections, apertium pipelines), made once: the translator
+// and the coach share them.
+std::shared_ptr<TranslationEngines> makeTranslationEngines(const ServiceConfig& config,
+                                                           std::shared_ptr<LexiconArticles> lexicon);
+void registerTranslateRoutes(Endpoints& endpoints, std::shared_ptr<TranslationEngines> engines);
 // The news bulletin, its feeds and the reading collection's pages.
 void registerNewsRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon,
                         std::shared_ptr<WordForms> forms);
 // The reader's text analysis: /api/read and /api/read/collect.
 void registerReadRoutes(Endpoints& endpoints, std::shared_ptr<WordForms> forms);
+// The coach's scenes: /api/coach/scenarios and /api/coach.
+void registerCoachRoutes(Endpoints& endpoints, std::shared_ptr<WordForms> forms,
+                         std::shared_ptr<TranslationEngines> engines);
 
 } // namespace lg::service

@@ -18,9 +18,8 @@ constexpr qint64 kVisionBodyLimit = 28 * 1024 * 1024;
 const QStringList kUiLanguages{QStringLiteral("en"), QStringLiteral("pt"), QStringLiteral("ru")};
 
 struct Translator {
-    Translator(const QString& tablesDir, std::shared_ptr<LexiconArticles> lexicon)
-        : engines(tablesDir, std::move(lexicon)) {}
-    TranslationEngines engines;
+    explicit Translator(std::shared_ptr<TranslationEngines> shared) : engines(std::move(shared)) {}
+    std::shared_ptr<TranslationEngines> engines; // shared with the coach
     QThreadPool threads;
 };
 
@@ -75,16 +74,20 @@ void runOff(Translator& translator, const HttpServer::Respond& respond, std::fun
 
 } // namespace
 
-void registerTranslateRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> lexicon) {
+std::shared_ptr<TranslationEngines> makeTranslationEngines(const ServiceConfig& config,
+                                                           std::shared_ptr<LexiconArticles> lexicon) {
+    return std::make_shared<TranslationEngines>(config.contentDir + QStringLiteral("/translate"), std::move(lexicon));
+}
+
+void registerTranslateRoutes(Endpoints& endpoints, std::shared_ptr<TranslationEngines> engines) {
     HttpServer& server = endpoints.server;
     ServiceContext& ctx = endpoints.ctx;
-    auto translator =
-        std::make_shared<Translator>(ctx.config.contentDir + QStringLiteral("/translate"), std::move(lexicon));
+    auto translator = std::make_shared<Translator>(std::move(engines));
     // Two requests side by side: the steps of the pipelines overlap, a photo does not hold up text.
     translator->threads.setMaxThreadCount(2);
     translator->threads.setExpiryTimeout(-1);
     if (ctx.config.warmEngines)
-        translator->threads.start([translator] { translator->engines.load(); });
+        translator->threads.start([translator] { translator->engines->load(); });
 
     server.routeAsync(
         "POST", QStringLiteral("/api/translate"),
@@ -104,7 +107,7 @@ void registerTranslateRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticl
                 return respond(HttpResponse::error(429, QStringLiteral("quota")));
             const Direction direction = c.direction.value_or(Direction{QStringLiteral("auto"), QStringLiteral("pt")});
             runOff(*translator, respond,
-                   [translator, text, direction, ui = c.ui] { return translator->engines.translate(text, direction, ui); });
+                   [translator, text, direction, ui = c.ui] { return translator->engines->translate(text, direction, ui); });
         });
 
     server.routeAsync(
@@ -124,7 +127,7 @@ void registerTranslateRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticl
             if (!ctx.takeQuota(addressPayer(http), QStringLiteral("vision")))
                 return respond(HttpResponse::error(429, QStringLiteral("quota")));
             runOff(*translator, respond, [translator, image = decoded.decoded, direction = c.direction, ui = c.ui] {
-                return translator->engines.readAndTranslate(image, direction, ui);
+                return translator->engines->readAndTranslate(image, direction, ui);
             });
         },
         kVisionBodyLimit);

@@ -202,19 +202,24 @@ Translation TranslationEngines::dictionaryAnswer(const QString& text, const QStr
 }
 
 QString TranslationEngines::literal(const QString& ptText, const QString& language) {
-    const QStringList list = words(ptText);
-    if (list.size() < 2 || list.size() > kLiteralWords) return {};
-    const QString field = language == u"ru" ? QStringLiteral("ru") : QStringLiteral("e");
+    return wordByWord(ptText, QStringLiteral("pt"), language == u"ru" ? QStringLiteral("ru") : QStringLiteral("e"), 2,
+                      kLiteralWords);
+}
+
+QString TranslationEngines::wordByWord(const QString& text, const QString& pack, const QString& field, int minWords,
+                                       int maxWords) {
+    const QStringList list = words(text);
+    if (list.size() < minWords || list.size() > maxWords) return {};
     QStringList out;
     int known = 0;
     static const QRegularExpression aside(QStringLiteral("\\s*\\([^)]*\\)"));
     for (const QString& word : list) {
         // A headword is read as itself; an inflected form as its lemma ("chamas" → "chamar").
         QStringList candidates{word};
-        candidates.append(m_analyser->lemmas(word.toLower()));
+        candidates.append(pack == u"pt" ? m_analyser->lemmas(word.toLower()) : QStringList{word.toLower()});
         QString sense;
         for (const QString& c : candidates) {
-            sense = m_lexicon->meanings(QStringLiteral("pt"), c, field).value(0);
+            sense = m_lexicon->meanings(pack, c, field).value(0);
             if (!sense.isEmpty()) break;
         }
         // The first synonym of the first sense is the plainest word; remarks in brackets go.
@@ -228,6 +233,29 @@ QString TranslationEngines::literal(const QString& ptText, const QString& langua
     }
     // Mostly untranslated words read as noise, not as help.
     return known * 2 >= int(list.size()) ? out.join(u' ') : QString();
+}
+
+Corrected TranslationEngines::correct(const QString& text, const QString& ui) {
+    load();
+    return m_corrector->correct(text, ui);
+}
+
+QString TranslationEngines::gloss(const QString& text, const QString& from, const QString& to) {
+    load();
+    if (from == to || text.trimmed().isEmpty()) return {};
+    if (MachineTranslator::supports(from, to)) {
+        QString why;
+        const auto mt = m_machine->translate(text, from, to, &why);
+        if (!mt) {
+            qCWarning(lgTranslate).noquote() << "apertium failed:" << why;
+            return {};
+        }
+        return mt->text.trimmed();
+    }
+    // A sentence word by word reads as noise past a few words.
+    constexpr int kGlossWords = 8;
+    const QString field = to == u"ru" ? QStringLiteral("ru") : to == u"pt" ? QStringLiteral("pt") : QStringLiteral("e");
+    return wordByWord(text, from, field, 1, kGlossWords);
 }
 
 Translation TranslationEngines::readAndTranslate(const QByteArray& image, const std::optional<Direction>& direction,

@@ -22,6 +22,7 @@ class Speller;
 class SpellingReform;
 class Analyser;
 struct CorrectionTables;
+struct Corrected;
 } // namespace lg
 
 namespace lg::service {
@@ -59,6 +60,13 @@ class TranslationEngines {
     [[nodiscard]] Translation readAndTranslate(const QByteArray& image, const std::optional<Direction>& direction,
                                                const QString& ui);
 
+    // The corrections of a learner's Portuguese, with each fix's "why" in `ui`.
+    [[nodiscard]] Corrected correct(const QString& text, const QString& ui);
+    // What a learner's text says in another language, as help beside it: the machine translation
+    // where there is an engine for the pair, else the dictionary's first sense of each word
+    // (Russian); empty when neither says anything useful. Never throws for a failed engine.
+    [[nodiscard]] QString gloss(const QString& text, const QString& from, const QString& to);
+
     // The language of a text as "auto" decides it ("pt", "en" or "ru"), `fallback` when nothing tells.
     [[nodiscard]] QString detectLanguage(const QString& text, const QString& fallback);
     [[nodiscard]] MachineTranslator* machine() const { return m_machine.get(); }
@@ -70,6 +78,10 @@ class TranslationEngines {
     [[nodiscard]] Translation dictionaryAnswer(const QString& text, const QString& from, const QString& to,
                                                const QString& ui);
     [[nodiscard]] QString literal(const QString& ptText, const QString& language);
+    // Each word's first sense in `field` ("e", "ru", "pt") from the `pack` lexicon; empty when the
+    // text has fewer than minWords or more than maxWords words, or fewer than half are known.
+    [[nodiscard]] QString wordByWord(const QString& text, const QString& pack, const QString& field, int minWords,
+                                     int maxWords);
 
     QString m_tablesDir;
     std::shared_ptr<LexiconArticles> m_lexicon;

@@ -22,7 +22,7 @@ ParsedOptions parseAppOptions(const QStringList& arguments) {
                                   QStringLiteral("WxH"));
     const QCommandLineOption light(QStringLiteral("light"),
                                    QStringLiteral("Light scheme for the screenshot."));
-    QCommandLineOption open(QStringLiteral("open"), QStringLiteral("Screenshot with drawer, features, myWords, newCard, sentences, phrasebook, news, reader, reader-word or verb:INFINITIVE[:GROUP] open."),
+    QCommandLineOption open(QStringLiteral("open"), QStringLiteral("Screenshot with drawer, features, myWords, newCard, sentences, phrasebook, news, reader, reader-word, verb:INFINITIVE[:GROUP] or coach:SCENE[:REPLY;REPLY…] open."),
                             QStringLiteral("WHAT"));
     open.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption query(QStringLiteral("query"),
@@ -55,10 +55,12 @@ ParsedOptions parseAppOptions(const QStringList& arguments) {
                                        QStringLiteral("reader-word")};
     // "verb:pôr" opens that verb's page; "verb:pôr:Past" shows its past tenses.
     const bool verb = options.open.startsWith(QLatin1String("verb:")) && options.open.size() > 5;
-    if (!options.open.isEmpty() && !kOpenable.contains(options.open) && !verb) {
+    // "coach:cafe" opens that scene; "coach:cafe:Bom dia;Um galão" also sends those replies.
+    const bool coach = options.open.startsWith(QLatin1String("coach:")) && options.open.size() > 6;
+    if (!options.open.isEmpty() && !kOpenable.contains(options.open) && !verb && !coach) {
         result.message = QStringLiteral(
-            "--open takes drawer, features, myWords, newCard, sentences, phrasebook, news, reader, reader-word or "
-            "verb:INFINITIVE[:GROUP]");
+            "--open takes drawer, features, myWords, newCard, sentences, phrasebook, news, reader, reader-word, "
+            "verb:INFINITIVE[:GROUP] or coach:SCENE[:REPLY;REPLY…]");
         result.exitCode = 2;
         return result;
     }

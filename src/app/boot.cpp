@@ -8,6 +8,7 @@
 #include "data/api/service_url.h"
 #include "data/detach.h"
 #include "data/notifiers.h"
+#include "pages/coach/coach_page.h"
 #include "pages/dictionary/dictionary_page.h"
 #include "pages/news/news_page.h"
 #include "pages/reader/read_page.h"
@@ -90,6 +91,39 @@ QCoro::Task<> showReader(LingroveApp& window, QString text, bool word) {
     co_await QCoro::sleepFor(std::chrono::milliseconds(600));
 }
 
+// "cafe" or "cafe:reply;reply": the Coach page with that scene open, and each reply sent in turn
+// once the coach has answered the one before.
+QCoro::Task<> showCoach(LingroveApp& window, QString what) {
+    window.shell()->selectPage(kCoachPage);
+    QPointer<CoachPage> page = window.coachPage();
+    const auto settle = [&page]() -> QCoro::Task<> {
+        for (int waited = 0; page && (page->controller().state().loading || page->controller().state().sending) &&
+                             waited < kScreenshotSettleLimitMs;
+             waited += 50)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    };
+    co_await settle();
+    if (!page) co_return;
+    const qsizetype colon = what.indexOf(u':');
+    const QString key = what.left(colon);
+    const QStringList replies = colon < 0 ? QStringList() : what.mid(colon + 1).split(u';', Qt::SkipEmptyParts);
+    for (const Scenario& scene : page->controller().state().scenarios) {
+        if (scene.key != key) continue;
+        detach(page->controller()._open(scene), "coach scene");
+        co_await settle();
+        for (const QString& reply : replies) {
+            if (!page) co_return;
+            page->controller().setInput(reply);
+            detach(page->controller()._send(), "coach reply");
+            co_await settle();
+        }
+        // The scroll to the newest line.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(400));
+        co_return;
+    }
+    QTextStream(stderr) << "lingrove: no coach scene " << key << '\n';
+}
+
 // The rest of the start-up sequence, once the event loop runs: the start-up tasks, then the window,
 // its boot and the links.
 QCoro::Task<> startUp(AppServices& services, LingroveApp& window, QString link, SingleInstance* instance) {
@@ -116,6 +150,7 @@ QCoro::Task<> startForScreenshot(AppServices& services, LingroveApp& window, App
     window.shell()->_hookLinks(options.link, nullptr);
     if (window.synchroniser()->syncing()) waitFor(window.synchroniser(), &Synchroniser::synced, kScreenshotSettleLimitMs);
     if (route.startsWith(QLatin1String("verb:"))) co_await showVerb(services, window, route.mid(5));
+    if (route.startsWith(QLatin1String("coach:"))) co_await showCoach(window, route.mid(6));
     const bool reader = route == QLatin1String("reader") || route == QLatin1String("reader-word");
     if (reader) co_await showReader(window, options.query, route == QLatin1String("reader-word"));
     if (options.page == kVerbsPage) {

@@ -7,6 +7,7 @@
 #include "app/sync.h"
 #include "data/detach.h"
 #include "pages/cards/cards_page.h"
+#include "pages/coach/coach_page.h"
 #include "pages/dictionary/dictionary_page.h"
 #include "pages/my_words/my_words_page.h"
 #include "pages/new_card/new_card_page.h"
@@ -63,6 +64,9 @@ LingroveApp::LingroveApp(AppServices& services, QWidget* parent)
         applyTheme(*qApp, m_services.notifiers().light(), m_textScale);
     });
 
+    m_coach = new CoachPage(services, *this);
+    connect(m_coach, &CoachPage::menuRequested, this, &LingroveApp::openDrawer);
+    m_shell->setPage(kCoachPage, m_coach);
     m_cards = new CardsPage(services, *this);
     connect(m_cards, &CardsPage::menuRequested, this, &LingroveApp::openDrawer);
     m_shell->setPage(kCardsPage, m_cards);
@@ -98,6 +102,7 @@ void LingroveApp::boot() {
     // round (answers, decks, recordings, reminders) then runs without holding the card back.
     m_sync->loadLocal();
     m_cards->start();
+    m_coach->start();
     m_translate->start();
     m_dictionary->start();
     detach(m_sync->_sync(), "sync");

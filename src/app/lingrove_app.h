@@ -14,6 +14,7 @@ namespace lg {
 
 class AppServices;
 class CardsPage;
+class CoachPage;
 class FeaturesPage;
 class Shell;
 class Synchroniser;
@@ -41,6 +42,7 @@ class LingroveApp : public QWidget, public PageHost {
     // shown.
     void boot();
     [[nodiscard]] Synchroniser* synchroniser() const { return m_sync; }
+    [[nodiscard]] CoachPage* coachPage() const { return m_coach; }
     [[nodiscard]] DictionaryPage* dictionaryPage() const { return m_dictionary; }
     [[nodiscard]] VerbsPage* verbsPage() const { return m_verbs; }
 
@@ -64,6 +66,7 @@ class LingroveApp : public QWidget, public PageHost {
     AppServices& m_services;
     Shell* m_shell;
     CardsPage* m_cards;
+    CoachPage* m_coach;
     TranslatePage* m_translate;
     DictionaryPage* m_dictionary;
     VerbsPage* m_verbs;

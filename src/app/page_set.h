@@ -13,6 +13,7 @@ struct PageInfo {
 };
 
 inline constexpr int kPageCount = 7;
+inline constexpr int kCoachPage = 0;
 inline constexpr int kCardsPage = 1;
 inline constexpr int kTranslatePage = 2;
 inline constexpr int kDictionaryPage = 3;

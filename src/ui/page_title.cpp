@@ -84,8 +84,14 @@ QString PageTitle::shownTitle() const {
     return m_label->text();
 }
 
+void PageTitle::setLiteralTitle(const QString& text) {
+    m_title = text;
+    m_literal = true;
+    m_label->setText(text);
+}
+
 void PageTitle::retranslate() {
-    m_label->setText(m_l10n.t(m_title));
+    m_label->setText(m_literal ? m_title : m_l10n.t(m_title));
     m_menu->setToolTip(m_l10n.t(QStringLiteral("More")));
 }
 

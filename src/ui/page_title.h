@@ -22,6 +22,9 @@ class PageTitle : public QWidget {
 
     // The title as shown, in the interface language.
     [[nodiscard]] QString shownTitle() const;
+    // A title that is already in the interface language (a scene's name from the service): shown
+    // as it is, not looked up.
+    void setLiteralTitle(const QString& text);
 
   signals:
     void menuRequested();
@@ -31,6 +34,7 @@ class PageTitle : public QWidget {
 
     const L10n& m_l10n;
     QString m_title;
+    bool m_literal = false;
     class ElidedLabel* m_label;
     QToolButton* m_menu;
 };

@@ -67,7 +67,7 @@ PairPrompt::PairPrompt(AppServices& services, QWidget* parent) : QWidget(parent)
     column->setSpacing(0);
     column->addWidget(new LingroveMark(88), 0, Qt::AlignHCenter);
     column->addSpacing(14);
-    m_name = new ToneLabel(t(u"Lingrove"_s), 22, Tone::text, QFont::Bold);
+    m_name = new ToneLabel(t(m_title), 22, Tone::text, QFont::Bold);
     m_name->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_name);
     column->addSpacing(8);
@@ -152,8 +152,13 @@ QString PairPrompt::t(const QString& english) const {
     return m_services.l10n().t(english);
 }
 
+void PairPrompt::setTitle(const QString& english) {
+    m_title = english;
+    m_name->setText(t(m_title));
+}
+
 void PairPrompt::retranslate() {
-    m_name->setText(t(u"Lingrove"_s));
+    m_name->setText(t(m_title));
     m_text->setText(
         m_waiting
             ? t(u"The keychain is not answering, so this device's link cannot be read yet — trying again…"_s)

@@ -19,6 +19,8 @@ class PairPrompt : public QWidget {
     Q_OBJECT
   public:
     explicit PairPrompt(AppServices& services, QWidget* parent = nullptr);
+    // The name over the prompt (an English key): "Lingrove" unless a page names itself.
+    void setTitle(const QString& english);
     [[nodiscard]] bool busy() const { return m_busy; }
 
     // "Start here": a new account and device on the service.
@@ -40,6 +42,7 @@ class PairPrompt : public QWidget {
 
     AppServices& m_services;
     bool m_busy = false;
+    QString m_title = QStringLiteral("Lingrove");
     QWidget* m_panel;
     ToneLabel* m_name;
     TextBlock* m_text;

@@ -472,6 +472,8 @@ const char16_t* const kKeys[] = {
     u"A card now and then during the day, and any phrase translated — even in other people's chats: type "
     u"@LingroveBot and the phrase.",
     u"{n} % known",
+    u"Send",
+    u"Answer by voice",
 };
 
 // Texts the desktop program adds beyond the list above (drawer rows, routes).

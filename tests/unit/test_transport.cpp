@@ -276,6 +276,7 @@ private slots:
         QCOMPARE(r.path, "/api/transcribe");
         QVERIFY(r.header("content-type").startsWith("multipart/form-data"));
         QVERIFY(r.header("x-device-token").isEmpty()); // unlinked: sent without, no 401
+        QCOMPARE(r.header("accept-language"), "en"); // so refusals come in the interface language
         QVERIFY(r.body.contains("name=\"language\"\r\n\r\npt\r\n"));
         QVERIFY(r.body.contains("name=\"audio\"; filename=\"coach_take.m4a\""));
         QVERIFY(r.body.contains("application/octet-stream"));

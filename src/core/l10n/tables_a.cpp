@@ -250,6 +250,9 @@ constexpr Row kRows[] = {
      u"Значения, примеры и словосочетания →"},
     {u"More", u"Mais", u"Ещё"},
     {u"My words", u"As minhas palavras", u"Мои слова"},
+    // The Coach page's input bar.
+    {u"Send", u"Enviar", u"Отправить"},
+    {u"Answer by voice", u"Responder por voz", u"Ответить голосом"},
 };
 
 } // namespace

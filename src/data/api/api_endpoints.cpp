@@ -123,7 +123,9 @@ QCoro::Task<> Api::deleteAccount() {
 }
 
 QCoro::Task<QList<Scenario>> Api::fetchScenarios(QString course) {
-    const QJsonObject reply = co_await _send(kGet, u"/api/coach/scenarios?course="_s + course, true);
+    // The service titles the scenes in the interface language.
+    const QString path = u"/api/coach/scenarios?course="_s + course + u"&ui="_s + uiOrCurrent({});
+    const QJsonObject reply = co_await _send(kGet, path, true);
     co_return parseList<Scenario>(reply.value(u"scenarios"), [](const Scenario& s) { return !s.key.isEmpty(); });
 }
 

@@ -128,6 +128,8 @@ QCoro::Task<bool> Api::checkToken(QString token) {
 
 QCoro::Task<QString> Api::transcribe(QString filePath, QString language) {
     QNetworkRequest req = request(u"/api/transcribe"_s);
+    // The service words its refusals (no recogniser, allowance spent) in the interface language.
+    req.setRawHeader(QByteArrayLiteral("Accept-Language"), uiOrCurrent({}).toUtf8());
     if (const auto token = co_await m_tokens.deviceToken(); token && !token->isEmpty())
         req.setRawHeader(kTokenHeader, token->toUtf8());
 
