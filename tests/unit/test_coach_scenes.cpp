@@ -81,6 +81,13 @@ class CoachScenesTest : public QObject {
         QVERIFY(m_library.forCourse(u"en"_s).size() >= 4);
         QVERIFY(m_library.hasCourse(u"en"_s));
         QVERIFY(!m_library.hasCourse(u"fr"_s));
+        // The picker lists them in this order, by English title.
+        QStringList labels;
+        for (const Scene* scene : m_library.forCourse(u"pt"_s))
+            labels << scene->label.value(u"en"_s).toLower();
+        QStringList sorted = labels;
+        sorted.sort();
+        QCOMPARE(labels, sorted);
         const Scene* cafe = m_library.find(u"cafe"_s);
         QVERIFY(cafe);
         QCOMPARE(cafe->label.value(u"pt"_s), u"No café"_s);
