@@ -21,7 +21,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kAttempts = 3;
+// Tries of a turn against turns stored meanwhile by other processes of the same device.
+constexpr int kAttempts = 5;
 const QString kExercise = u"app_talk"_s;
 
 QString ui3(const QString& ui, const char* en, const char* pt, const char* ru) {
