@@ -2,6 +2,7 @@
 
 #include "entry/word_forms.h"
 #include "lang/apertium/analyser.h"
+#include "lang/correct/correction_tables.h"
 #include "lang/hunspell/speller.h"
 #include "lang/hunspell/spelling_reform.h"
 #include "reading/text_analysis.h"
@@ -178,6 +179,36 @@ QStringList portugueseLemmas(const QString& w) {
     return out;
 }
 
+// The infinitives a form nothing knows may come from by the regular endings, so a slipped verb
+// ("resrevei") still meets its alternative ("reservar") within the slips forgiven.
+QStringList portugueseVerbGuesses(const QString& w) {
+    static const QList<std::pair<QString, QStringList>> endings = [] {
+        QList<std::pair<QString, QStringList>> out;
+        const auto add = [&](const char* list, QStringList infinitives) {
+            for (const QString& e : QString::fromLatin1(list).split(u' '))
+                out.append({e, infinitives});
+        };
+        add("ar ei ou amos aram ava avas avamos avam ando ado ada ados adas arei ara aria arias ariamos ariam "
+            "aste as am e em o a",
+            {u"ar"_s});
+        add("er eu emos eram ia ias iamos iam endo ido ida idos idas erei era eria erias eriamos eriam "
+            "este es e em o a",
+            {u"er"_s, u"ir"_s});
+        add("ir iu imos iram indo irei ira iria irias iriamos iriam iste",
+            {u"ir"_s});
+        // The longest ending first: "reservamos" is reserv+amos before reservam+os.
+        std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+        return out;
+    }();
+    QStringList out;
+    for (const auto& [ending, infinitives] : endings) {
+        if (!w.endsWith(ending) || w.size() - ending.size() < 3) continue;
+        for (const QString& inf : infinitives)
+            addOnce(out, w.chopped(ending.size()) + inf);
+    }
+    return out;
+}
+
 // Whether `a` is within `max` edits (insert, delete, substitute, swap of neighbours) of `b`.
 bool withinEdits(const QString& a, const QString& b, int max) {
     const qsizetype n = a.size(), m = b.size();
@@ -315,11 +346,37 @@ struct DialogueMatcher::Impl {
             // form of queijar) or does not know at all.
             for (const QString& l : portugueseLemmas(t.folded))
                 addOnce(out.lemmas, l);
+            if (!out.known) {
+                if (analysis)
+                    for (const QString& l : withOneAccent(t.lower))
+                        addOnce(out.lemmas, l);
+                for (const QString& l : portugueseVerbGuesses(t.folded))
+                    addOnce(out.lemmas, l);
+            }
         }
         out.lemmas.removeAll(t.folded);
         QWriteLocker lock(&lemmaLock);
         if (lemmaCache.size() > 200'000) lemmaCache.clear(); // bounded against a flood of made-up words
         lemmaCache.insert(key, out);
+        return out;
+    }
+
+    // The lemmas of the word with one accent put back, or a cedilla ("ve" is vê, "recepcao"
+    // receção): learners drop them, and the analyser only reads words written whole.
+    QStringList withOneAccent(const QString& word) const {
+        static const QHash<QChar, QString> accented{{u'a', u"áàâã"_s}, {u'e', u"éê"_s}, {u'i', u"í"_s},
+                                                    {u'o', u"óôõ"_s}, {u'u', u"ú"_s},   {u'c', u"ç"_s}};
+        QStringList out;
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            const auto it = accented.constFind(word[i]);
+            if (it == accented.constEnd()) continue;
+            for (const QChar c : *it) {
+                QString candidate = word;
+                candidate[i] = c;
+                for (const Reading& r : forms->ptAnalyser().readings(candidate))
+                    addOnce(out, fold(forms->reform().word(r.lemma)));
+            }
+        }
         return out;
     }
 
@@ -470,6 +527,13 @@ void DialogueMatcher::prepare(const Scene& scene) const {
             for (const QStringList& group : intent.match)
                 for (const QString& alternative : group)
                     (void)m_impl->compile(alternative, english);
+}
+
+QList<std::pair<QString, QString>> DialogueMatcher::regionalPairs(const QString& tablesDir) {
+    QList<std::pair<QString, QString>> out;
+    for (const BrPair& p : CorrectionTables::load(tablesDir).brazil)
+        out.append({p.pt, p.br});
+    return out;
 }
 
 } // namespace lg::service

@@ -30,6 +30,9 @@ class DialogueMatcher {
     // also where the spelling corrections leave it, being a word in Portugal too.
     explicit DialogueMatcher(std::shared_ptr<WordForms> forms,
                              const QList<std::pair<QString, QString>>& regional = {});
+    // The European/Brazilian pairs of "<tablesDir>/br_diff.json" (content/translate), for `regional`;
+    // empty when the table is missing.
+    [[nodiscard]] static QList<std::pair<QString, QString>> regionalPairs(const QString& tablesDir);
     ~DialogueMatcher();
     DialogueMatcher(const DialogueMatcher&) = delete;
     DialogueMatcher& operator=(const DialogueMatcher&) = delete;
