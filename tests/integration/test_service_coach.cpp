@@ -364,7 +364,8 @@ class ServiceCoachTest : public QObject {
         for (const QString& fix : fixes) QVERIFY2(recap.contains(fix), qPrintable(fix));
     }
 
-    // The English course is corrected in British English: a slip is fixed, British spellings stand.
+    // The English course is corrected in British English: a slip is fixed, British spellings and
+    // names stand.
     void englishInBritishSpelling() {
         const QByteArray token = link();
         const QJsonObject standup = scene("en", "standup");
@@ -378,8 +379,9 @@ class ServiceCoachTest : public QObject {
         QCOMPARE(yesterday.json["reply"].toString(), line(standup, "turns/today/coach/slow"));
         QCOMPARE(yesterday.json["gloss"].toString(), line(standup, "turns/today/gloss/pt/slow"));
         QVERIFY2(!yesterday.json["you_gloss"].toString().isEmpty(), "English is machine-translated to Portuguese");
-        const ServiceReply today = post(token, say("en", "standup", "Today I'll organise the tests.", "pt"));
-        QCOMPARE(today.json["you_fixed"].toString(), QString("Today I'll organise the tests."));
+        // A name the dictionary does not know is left as written.
+        const ServiceReply today = post(token, say("en", "standup", "Today I'll organise the tests with Marek.", "pt"));
+        QCOMPARE(today.json["you_fixed"].toString(), QString("Today I'll organise the tests with Marek."));
         QCOMPARE(today.json["note"].toString(), QString());
         QVERIFY(post(token, stop("pt")).json["recap"].toString().contains(QString("recieved → received")));
     }
