@@ -50,7 +50,29 @@ bool hasDigit(const QString& word) {
 Corrector::Corrector(const Speller* ptPt, const Speller* ptBr, const SpellingReform* reform,
                      const CorrectionTables* tables)
     : m_ptPt(ptPt && ptPt->isOpen() ? ptPt : nullptr), m_ptBr(ptBr && ptBr->isOpen() ? ptBr : nullptr),
-      m_reform(reform), m_tables(tables) {}
+      m_reform(reform), m_tables(tables) {
+    if (!m_tables) return;
+    // Longer phrases first, so "eu é" wins over a one-word entry inside it.
+    for (const LearnerError& e : m_tables->learner) m_learner.append({lowerWords(e.wrong), &e});
+    std::stable_sort(m_learner.begin(), m_learner.end(),
+                     [](const LearnerPhrase& a, const LearnerPhrase& b) { return a.words.size() > b.words.size(); });
+    // A Brazilian form is corrected only where it is no European Portuguese at all: many
+    // ("chato", "trem", "de graça") are words in Portugal too, with their own uses.
+    QSet<QString> european;
+    for (const BrPair& p : m_tables->brazil)
+        for (const QString& form : alternatives(p.pt)) european.insert(form.toLower());
+    for (const BrPair& p : m_tables->brazil) {
+        const QString right = alternatives(p.pt).value(0);
+        for (const QString& form : alternatives(p.br)) {
+            if (european.contains(form.toLower())) continue;
+            const QStringList formWords = words(form);
+            if (m_ptPt && std::all_of(formWords.begin(), formWords.end(),
+                                      [this](const QString& w) { return m_ptPt->accepts(w); }))
+                continue;
+            m_brazil.append({lowerWords(form), right});
+        }
+    }
+}
 
 Corrected Corrector::correct(const QString& text, const QString& ui) const {
     const QList<WordSpan> spans = wordSpans(text);
@@ -71,42 +93,21 @@ Corrected Corrector::correct(const QString& text, const QString& ui) const {
         edits.append({first, last, right, why});
     };
 
-    if (m_tables) {
-        // Longer phrases first, so "eu é" wins over a one-word entry inside it.
-        QList<const LearnerError*> learner;
-        for (const LearnerError& e : m_tables->learner) learner.append(&e);
-        std::stable_sort(learner.begin(), learner.end(), [](const LearnerError* a, const LearnerError* b) {
-            return words(a->wrong).size() > words(b->wrong).size();
-        });
-        for (const LearnerError* e : learner) {
-            const QStringList phrase = lowerWords(e->wrong);
-            for (qsizetype at = findPhrase(lower, phrase, 0); at >= 0; at = findPhrase(lower, phrase, at + 1))
-                if (free(at, at + phrase.size() - 1))
-                    take(at, at + phrase.size() - 1, e->right, inUi(ui, e->en, e->pt, e->ru));
-        }
-        // A Brazilian form is corrected only where it is no European Portuguese at all: many
-        // ("chato", "trem", "de graça") are words in Portugal too, with their own uses.
-        QSet<QString> european;
-        for (const BrPair& p : m_tables->brazil)
-            for (const QString& form : alternatives(p.pt)) european.insert(form.toLower());
-        for (const BrPair& p : m_tables->brazil) {
-            const QString right = alternatives(p.pt).value(0);
-            for (const QString& form : alternatives(p.br)) {
-                if (european.contains(form.toLower())) continue;
-                const QStringList formWords = words(form);
-                if (m_ptPt && std::all_of(formWords.begin(), formWords.end(),
-                                          [this](const QString& w) { return m_ptPt->accepts(w); }))
-                    continue;
-                const QStringList phrase = lowerWords(form);
-                for (qsizetype at = findPhrase(lower, phrase, 0); at >= 0; at = findPhrase(lower, phrase, at + 1))
-                    if (free(at, at + phrase.size() - 1))
-                        take(at, at + phrase.size() - 1, right,
-                             inUi(ui, QStringLiteral("Brazilian word; in Portugal: %1"),
-                                  QStringLiteral("Palavra do Brasil; em Portugal diz-se %1"),
-                                  QStringLiteral("Бразильское слово; в Португалии говорят %1"))
-                                 .arg(right));
-            }
-        }
+    for (const LearnerPhrase& e : m_learner) {
+        const QStringList& phrase = e.words;
+        for (qsizetype at = findPhrase(lower, phrase, 0); at >= 0; at = findPhrase(lower, phrase, at + 1))
+            if (free(at, at + phrase.size() - 1))
+                take(at, at + phrase.size() - 1, e.error->right, inUi(ui, e.error->en, e.error->pt, e.error->ru));
+    }
+    for (const BrazilPhrase& b : m_brazil) {
+        const QStringList& phrase = b.words;
+        for (qsizetype at = findPhrase(lower, phrase, 0); at >= 0; at = findPhrase(lower, phrase, at + 1))
+            if (free(at, at + phrase.size() - 1))
+                take(at, at + phrase.size() - 1, b.right,
+                     inUi(ui, QStringLiteral("Brazilian word; in Portugal: %1"),
+                          QStringLiteral("Palavra do Brasil; em Portugal diz-se %1"),
+                          QStringLiteral("Бразильское слово; в Португалии говорят %1"))
+                         .arg(b.right));
     }
 
     for (qsizetype i = 0; i < original.size(); ++i) {

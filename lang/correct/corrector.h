@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace lg {
 
@@ -46,6 +47,18 @@ class Corrector {
     const Speller* m_ptBr;
     const SpellingReform* m_reform;
     const CorrectionTables* m_tables;
+    // The tables' phrases as the corrections look for them, prepared once: splitting and checking
+    // every form of the tables on each call cost more than the rest of a correction.
+    struct LearnerPhrase {
+        QStringList words; // lower case
+        const LearnerError* error;
+    };
+    struct BrazilPhrase {
+        QStringList words; // lower case
+        QString right;
+    };
+    QList<LearnerPhrase> m_learner; // longer phrases first
+    QList<BrazilPhrase> m_brazil;   // only the forms that are no European Portuguese at all
 };
 
 // A remark on the register of a Portuguese text (tu, or o senhor / a senhora / você), or empty when

@@ -313,7 +313,7 @@ struct DialogueMatcher::Impl {
     mutable QReadWriteLock altLock;
     mutable QHash<QString, std::shared_ptr<const Alternative>> alternatives;
 
-    // The folded lemmas of a token, the likeliest first, without the token itself.
+    // The folded lemmas of a token, the likeliest first.
     Lemmas lemmasOf(const Token& t, bool english) const {
         const QString key = (english ? u"en|"_s : u"pt|"_s) + t.lower;
         {
@@ -326,7 +326,14 @@ struct DialogueMatcher::Impl {
             out.lemmas = englishLemmas(t.folded);
             if (forms) {
                 forms->load();
-                out.known = forms->enSpeller().accepts(t.lower);
+                const Speller& speller = forms->enSpeller();
+                out.known = speller.accepts(t.lower);
+                // The likeliest first: a guess that is a word ("stopped": stop, not stopp), then
+                // the word itself. hunspell's own stems are no help here ("replies": ply).
+                std::stable_partition(out.lemmas.begin(), out.lemmas.end(),
+                                      [&](const QString& l) { return speller.accepts(l); });
+                if (out.known && (out.lemmas.isEmpty() || !speller.accepts(out.lemmas.first())))
+                    out.lemmas.prepend(t.folded);
             }
         } else {
             if (analysis) {
@@ -354,7 +361,6 @@ struct DialogueMatcher::Impl {
                     addOnce(out.lemmas, l);
             }
         }
-        out.lemmas.removeAll(t.folded);
         QWriteLocker lock(&lemmaLock);
         if (lemmaCache.size() > 200'000) lemmaCache.clear(); // bounded against a flood of made-up words
         lemmaCache.insert(key, out);
@@ -382,7 +388,10 @@ struct DialogueMatcher::Impl {
 
     Word wordOf(const Token& t, bool english) const {
         const Lemmas l = lemmasOf(t, english);
-        return {QStringList{t.folded} + l.lemmas, l.known};
+        Word w{{t.folded}, l.known};
+        for (const QString& lemma : l.lemmas)
+            addOnce(w.keys, lemma);
+        return w;
     }
 
     QList<Word> wordsOf(const QList<Token>& tokens, bool english) const {
@@ -484,10 +493,10 @@ DialogueMatcher::~DialogueMatcher() = default;
 QList<MatchWord> DialogueMatcher::words(const QString& message, const QString& course) const {
     const bool english = course == u"en";
     QList<MatchWord> out;
-    for (const Word& w : m_impl->wordsOf(tokenise(message, english), english)) {
+    for (const Token& t : tokenise(message, english)) {
         MatchWord m;
-        m.folded = w.keys.first();
-        m.lemmas = w.keys.mid(1);
+        m.folded = t.folded;
+        m.lemmas = m_impl->lemmasOf(t, english).lemmas;
         if (m.lemmas.isEmpty()) m.lemmas.append(m.folded);
         m.lemma = m.lemmas.first();
         out.append(std::move(m));

@@ -362,6 +362,9 @@ class CoachScenesTest : public QObject {
         QTest::newRow("pt verb") << u"pt"_s << u"Queria"_s << u"queria"_s << u"querer"_s;
         QTest::newRow("pt plural, accents") << u"pt"_s << u"PASTÉIS"_s << u"pasteis"_s << u"pastel"_s;
         QTest::newRow("pt function word counts") << u"pt"_s << u"Não"_s << u"nao"_s << u"nao"_s;
+        QTest::newRow("pt a lemma is its own") << u"pt"_s << u"casa"_s << u"casa"_s << u"casa"_s;
+        QTest::newRow("pt accent dropped") << u"pt"_s << u"ve"_s << u"ve"_s << u"ver"_s;
+        QTest::newRow("pt slipped verb") << u"pt"_s << u"resrevei"_s << u"resrevei"_s << u"resrevar"_s;
         QTest::newRow("en -ies") << u"en"_s << u"replies"_s << u"replies"_s << u"reply"_s;
         QTest::newRow("en doubled") << u"en"_s << u"stopped"_s << u"stopped"_s << u"stop"_s;
         QTest::newRow("en irregular") << u"en"_s << u"went"_s << u"went"_s << u"go"_s;
@@ -374,7 +377,7 @@ class CoachScenesTest : public QObject {
         const QList<MatchWord> words = m_matcher.words(message, course);
         QCOMPARE(words.size(), 1);
         QCOMPARE(words.first().folded, folded);
-        QVERIFY2(words.first().lemmas.contains(lemma), qPrintable(words.first().lemmas.join(u' ')));
+        QCOMPARE(words.first().lemma, lemma);
     }
 
     // Several request threads match at once on a matcher nothing has warmed: each gets what one
