@@ -2,7 +2,8 @@
 // message, for every scene of content/coach walked from its start to its end with the authored
 // examples (each scene played to "done" through HTTP, or the run fails), then again with one
 // letter of each message's longest word slipped, which sends the corrections to hunspell's
-// suggestions. Portuguese and English scenes are timed apart.
+// suggestions. Portuguese and English scenes are timed apart, in each gloss language (English or
+// Portuguese by machine translation, Russian word by word from the dictionary), and the recap too.
 // The service is started with the built packs and a fresh data directory, on SQLite unless --db
 // names another database (the PostgreSQL cluster of tests/support/with-postgres.sh, say).
 // Usage: bench_coach [--service BIN] [--packs DIR] [--content DIR] [--db SPEC] [--rounds N]
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 namespace {
@@ -65,9 +67,9 @@ double percentile(std::vector<double> values, double p) {
     return values[size_t(p * double(values.size() - 1))];
 }
 
-void report(const char* what, const std::vector<double>& ms) {
+void report(const QString& what, const std::vector<double>& ms) {
     if (ms.empty()) return;
-    std::printf("%-44s n=%zu  p50 %.1f ms  p95 %.1f ms  max %.1f ms\n", what, ms.size(), percentile(ms, 0.5),
+    std::printf("%-60s n=%zu  p50 %.1f ms  p95 %.1f ms  max %.1f ms\n", qPrintable(what), ms.size(), percentile(ms, 0.5),
                 percentile(ms, 0.95), *std::max_element(ms.begin(), ms.end()));
 }
 
@@ -179,51 +181,56 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::vector<double> pt, en, ptSlipped, enSlipped, starts;
+    std::map<QString, std::vector<double>> messages; // by course, slip and gloss language
+    std::vector<double> starts, stops;
     int failures = 0, unfinished = 0;
     const int rounds = std::max(1, args.value("rounds").toInt());
     // Round 0 is the warm-up: the first turns wait for the engines and fill the caches.
     for (int round = 0; round <= rounds; ++round)
-        for (const bool slip : {false, true})
-            for (const Walk& walk : walks) {
-                const QJsonObject scene{{"course", walk.course}, {"scenario", walk.key}, {"level", "normal"},
-                                        {"ui", "en"}};
-                QJsonObject start = scene;
-                start.insert("start", true);
-                const Reply opened = client.post("/api/coach", start);
-                failures += opened.status != 200;
-                if (round > 0) starts.push_back(opened.ms);
-                bool done = false;
-                for (const QStringList& examples : walk.steps) {
-                    const QString said = examples.value(round % examples.size());
-                    QJsonObject message = scene;
-                    message.insert("message", slip ? slipped(said) : said);
-                    const Reply r = client.post("/api/coach", message);
-                    failures += r.status != 200;
-                    done = r.json.value("done").toBool();
-                    if (round == 0) continue;
-                    auto& into = walk.course == "pt" ? (slip ? ptSlipped : pt) : (slip ? enSlipped : en);
-                    into.push_back(r.ms);
+        for (const bool russian : {false, true})
+            for (const bool slip : {false, true})
+                for (const Walk& walk : walks) {
+                    const QString ui = russian ? "ru" : walk.course == "pt" ? "en" : "pt";
+                    const QJsonObject scene{{"course", walk.course}, {"scenario", walk.key}, {"level", "normal"},
+                                            {"ui", ui}};
+                    QJsonObject start = scene;
+                    start.insert("start", true);
+                    const Reply opened = client.post("/api/coach", start);
+                    failures += opened.status != 200;
+                    if (round > 0) starts.push_back(opened.ms);
+                    bool done = false;
+                    for (const QStringList& examples : walk.steps) {
+                        const QString said = examples.value(round % examples.size());
+                        QJsonObject message = scene;
+                        message.insert("message", slip ? slipped(said) : said);
+                        const Reply r = client.post("/api/coach", message);
+                        failures += r.status != 200;
+                        done = r.json.value("done").toBool();
+                        if (round == 0) continue;
+                        messages[(walk.course == "pt" ? QStringLiteral("Portuguese") : QStringLiteral("English")) +
+                                 ", glosses in " + ui + (slip ? ", a slip" : "")]
+                            .push_back(r.ms);
+                    }
+                    // The authored examples must carry every scene to its end; a slip may not.
+                    if (!done && !slip) {
+                        ++unfinished;
+                        std::fprintf(stderr, "%s did not end\n", qPrintable(walk.key));
+                    }
+                    const Reply recap = client.post("/api/coach", {{"stop", true}, {"ui", ui}});
+                    failures += recap.status != 200;
+                    if (round > 0) stops.push_back(recap.ms);
                 }
-                // The authored examples must carry every scene to its end; a slip may not.
-                if (!done && !slip) {
-                    ++unfinished;
-                    std::fprintf(stderr, "%s did not end\n", qPrintable(walk.key));
-                }
-                client.post("/api/coach", {{"stop", true}, {"ui", "en"}});
-            }
 
     std::printf("%d answers other than 200; %d walks with the authored examples that did not end\n", failures,
                 unfinished);
     report("POST /api/coach start", starts);
-    report("POST /api/coach message, Portuguese", pt);
-    report("POST /api/coach message, Portuguese, a slip", ptSlipped);
-    report("POST /api/coach message, English", en);
-    report("POST /api/coach message, English, a slip", enSlipped);
     std::vector<double> all;
-    for (const auto* part : {&pt, &ptSlipped, &en, &enSlipped})
-        all.insert(all.end(), part->begin(), part->end());
+    for (const auto& [what, ms] : messages) {
+        report("POST /api/coach message, " + what, ms);
+        all.insert(all.end(), ms.begin(), ms.end());
+    }
     report("POST /api/coach message, all", all);
+    report("POST /api/coach stop, with the recap", stops);
     service.terminate();
     service.waitForFinished(10000);
     return failures == 0 && unfinished == 0 ? 0 : 1;

@@ -21,7 +21,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kAttempts = 3;
+// Tries of a turn against turns stored meanwhile by other processes of the same device.
+constexpr int kAttempts = 5;
 const QString kExercise = u"app_talk"_s;
 
 QString ui3(const QString& ui, const char* en, const char* pt, const char* ru) {
@@ -181,6 +182,33 @@ QString englishRemark(const QString& text, const QString& ui) {
     return {};
 }
 
+// The words of the dictionary one slip (a letter left out, added, changed, or two swapped) from
+// a lower-case `word`.
+QStringList oneSlipWords(const Speller& speller, const QString& word) {
+    static const QString letters = u"abcdefghijklmnopqrstuvwxyz'"_s;
+    QStringList out;
+    const auto tryWord = [&](const QString& candidate) {
+        if (!candidate.isEmpty() && !out.contains(candidate) && speller.accepts(candidate)) out.append(candidate);
+    };
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        tryWord(QString(word).remove(i, 1));
+        if (i + 1 < word.size() && word[i] != word[i + 1]) {
+            QString swapped = word;
+            std::swap(swapped[i], swapped[i + 1]);
+            tryWord(swapped);
+        }
+        for (const QChar c : letters)
+            if (c != word[i]) {
+                QString changed = word;
+                changed[i] = c;
+                tryWord(changed);
+            }
+    }
+    for (qsizetype i = 0; i <= word.size(); ++i)
+        for (const QChar c : letters) tryWord(QString(word).insert(i, c));
+    return out;
+}
+
 } // namespace
 
 QString coachPace(const QString& level) {
@@ -242,11 +270,16 @@ QList<CoachFix> CoachService::correctEnglish(const QString& text, QString* fixed
         if (std::any_of(word.begin() + 1, word.end(), [](QChar c) { return c.isUpper(); })) continue;
         if (!sentenceStart && word.front().isUpper()) continue;
         if (m_english->accepts(word)) continue;
-        // One slip, and hunspell's first suggestion is that slip undone: otherwise the fix is a guess.
-        const QString suggestion = m_english->suggest(word).value(0);
-        if (suggestion.isEmpty() || suggestion.contains(u' ') ||
-            editDistance(suggestion.toLower(), word.toLower()) != 1)
-            continue;
+        // One slip and hunspell's first suggestion is that slip undone; otherwise the fix is a guess.
+        // hunspell's suggestions take tens of milliseconds, so a word only one slip from a single
+        // word needs none: that word is the fix.
+        const QStringList near = oneSlipWords(*m_english, word.toLower());
+        QString suggestion = near.size() == 1 ? near.first() : QString();
+        if (near.size() > 1) {
+            suggestion = m_english->suggest(word).value(0);
+            if (!near.contains(suggestion.toLower())) continue;
+        }
+        if (suggestion.isEmpty()) continue;
         const QString right = withCaseOf(word, suggestion);
         out += QStringView(text).mid(done, span.start - done);
         out += right;

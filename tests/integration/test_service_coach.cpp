@@ -12,6 +12,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -330,7 +332,40 @@ class ServiceCoachTest : public QObject {
         QVERIFY(post(token, stop()).json["recap"].toString().contains(line(padaria, "goal/en")));
     }
 
-    // The English course is corrected in British English: a slip is fixed, British spellings stand.
+    // Turns of one device sent at once to two processes on one database: every one is answered,
+    // stored once as an answer, and its correction kept for the recap (no lock between the
+    // processes, no turn lost to the other process's writes).
+    void simultaneousTurnsAcrossProcesses() {
+        const QByteArray token = link();
+        ServiceProcess second(serviceArgs() << "--db" << m_service->databaseSpec());
+        QVERIFY2(second.start(), qPrintable(second.error()));
+        QCOMPARE(post(token, open("pt", "cafe")).status, 200);
+        const QStringList messages{"tambem", "amanha", "irmao", "pao", "nao", "voce", "cafe", "mae"};
+        QNetworkAccessManager nam;
+        QList<QNetworkReply*> replies;
+        for (qsizetype i = 0; i < messages.size(); ++i) {
+            QNetworkRequest request(QUrl((i % 2 ? second.baseUrl() : m_service->baseUrl()) + "/api/coach"));
+            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            request.setRawHeader("x-device-token", token);
+            replies.append(nam.post(request, json(say("pt", "cafe", messages[i]))));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(replies.begin(), replies.end(), [](QNetworkReply* r) { return r->isFinished(); }),
+                                 60000);
+        QStringList fixes;
+        for (qsizetype i = 0; i < replies.size(); ++i) {
+            QCOMPARE(replies[i]->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+            const QString fixed = QJsonDocument::fromJson(replies[i]->readAll())["you_fixed"].toString();
+            if (fixed != messages[i]) fixes.append("• " + messages[i] + " → " + fixed);
+        }
+        QVERIFY2(fixes.size() >= 6, qPrintable(fixes.join(", ")));
+        const ServiceReply stats = callService(m_service->baseUrl(), "GET", "/api/stats", token);
+        QCOMPARE(at(stats.json, "totals/answers").toInt(), int(messages.size()));
+        const QStringList recap = post(token, stop()).json["recap"].toString().split('\n');
+        for (const QString& fix : fixes) QVERIFY2(recap.contains(fix), qPrintable(fix));
+    }
+
+    // The English course is corrected in British English: a slip is fixed, British spellings and
+    // names stand.
     void englishInBritishSpelling() {
         const QByteArray token = link();
         const QJsonObject standup = scene("en", "standup");
@@ -344,8 +379,9 @@ class ServiceCoachTest : public QObject {
         QCOMPARE(yesterday.json["reply"].toString(), line(standup, "turns/today/coach/slow"));
         QCOMPARE(yesterday.json["gloss"].toString(), line(standup, "turns/today/gloss/pt/slow"));
         QVERIFY2(!yesterday.json["you_gloss"].toString().isEmpty(), "English is machine-translated to Portuguese");
-        const ServiceReply today = post(token, say("en", "standup", "Today I'll organise the tests.", "pt"));
-        QCOMPARE(today.json["you_fixed"].toString(), QString("Today I'll organise the tests."));
+        // A name the dictionary does not know is left as written.
+        const ServiceReply today = post(token, say("en", "standup", "Today I'll organise the tests with Marek.", "pt"));
+        QCOMPARE(today.json["you_fixed"].toString(), QString("Today I'll organise the tests with Marek."));
         QCOMPARE(today.json["note"].toString(), QString());
         QVERIFY(post(token, stop("pt")).json["recap"].toString().contains(QString("recieved → received")));
     }
