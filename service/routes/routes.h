@@ -49,5 +49,7 @@ void registerNewsRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> l
                         std::shared_ptr<WordForms> forms);
 // The reader's text analysis: /api/read and /api/read/collect.
 void registerReadRoutes(Endpoints& endpoints, std::shared_ptr<WordForms> forms);
+// Recorded answers to text: /api/transcribe.
+void registerTranscribeRoutes(Endpoints& endpoints);
 
 } // namespace lg::service
