@@ -46,8 +46,12 @@ std::unique_ptr<SpeechRecogniser> makeEnglishRecogniser(QString* error) {
             return nullptr;
         }
     }
+    // One search pass with narrower beams: on recorded sentences it hears as many of the words as
+    // the default two passes at a third of the time, which keeps a take's answer within a few seconds
+    // on a busy two-core server.
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
-                                   "-dict", dict.constData(), "-logfn", "/dev/null", nullptr);
+                                   "-dict", dict.constData(), "-fwdflat", "no", "-bestpath", "no",
+                                   "-maxhmmpf", "3000", "-maxwpf", "5", "-logfn", "/dev/null", nullptr);
     if (!config) {
         *error = QStringLiteral("the speech recogniser's settings were refused");
         return nullptr;
