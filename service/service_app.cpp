@@ -103,7 +103,7 @@ int runService(const QStringList& arguments) {
         QStringLiteral("n"));
     const QCommandLineOption warmOpt(
         QStringLiteral("warm"),
-        QStringLiteral("load the translator's engines at start-up (otherwise at the first translation)"));
+        QStringLiteral("load the translator's engines and the speech recogniser at start-up (otherwise at first use)"));
     const QCommandLineOption newsFeedOpt(QStringLiteral("news-feed"),
                                          QStringLiteral("an RSS or Atom feed to tell the news from (repeatable)"),
                                          QStringLiteral("url"));

@@ -21,7 +21,7 @@ struct ServiceConfig {
     QString packsDir;   // built offline packs served under /packs/
     QString latestFile; // the update feed served as /dl/latest.json; none when absent
     int dailyQuota = 200; // per device and day, on each expensive endpoint
-    bool warmEngines = false; // load the translator's engines at start-up, not at the first request
+    bool warmEngines = false; // load the translator's engines and the recogniser at start-up, not at first use
     // News: the feeds read on a schedule, and the reading collection told when none has news.
     QStringList newsFeeds;
     int newsIntervalSeconds = 30 * 60;

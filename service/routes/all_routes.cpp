@@ -6,6 +6,7 @@ namespace lg::service {
 void registerServiceRoutes(Endpoints& endpoints) {
     ServiceContext& ctx = endpoints.ctx;
     registerSpeechRoutes(endpoints);
+    registerTranscribeRoutes(endpoints);
     registerStaticRoutes(endpoints);
     registerExampleRoutes(endpoints);
     // The authored decks are brought up to date before the first request is served.

@@ -57,5 +57,7 @@ void registerReadRoutes(Endpoints& endpoints, std::shared_ptr<WordForms> forms);
 // The coach's scenes: /api/coach/scenarios and /api/coach.
 void registerCoachRoutes(Endpoints& endpoints, std::shared_ptr<WordForms> forms,
                          std::shared_ptr<TranslationEngines> engines);
+// Recorded answers to text: /api/transcribe.
+void registerTranscribeRoutes(Endpoints& endpoints);
 
 } // namespace lg::service
