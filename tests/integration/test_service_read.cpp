@@ -105,6 +105,12 @@ class ServiceReadTest : public QObject {
         QTest::newRow("name at a sentence start") << "Funchal é bonito."
                                                   << "funchal"
                                                   << "";
+        QTest::newRow("name run at a sentence start") << "Loja do Cidadão abre cedo."
+                                                      << "loja"
+                                                      << "";
+        QTest::newRow("a word at a sentence start") << "Loja nova abre cedo."
+                                                    << "loja"
+                                                    << "loja";
         QTest::newRow("noun at a sentence start") << "Madeira é o que se usa."
                                                   << "madeira"
                                                   << "madeira";

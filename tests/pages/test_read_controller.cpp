@@ -163,8 +163,17 @@ class ReadControllerTest : public QObject {
         QTest::addColumn<QStringList>("words");
         QTest::addColumn<QStringList>("marked"); // every piece that is not white space, "token=mark"
         QTest::newRow("capital and comma")
-            << u"No Funchal, chove."_s << QStringList{u"funchal:new"_s, u"chove:known"_s}
-            << QStringList{u"No=plain"_s, u"Funchal,=new"_s, u"chove.=known"_s};
+            << u"Chove, no Funchal."_s << QStringList{u"chove:new"_s, u"funchal:known"_s}
+            << QStringList{u"Chove,=new"_s, u"no=plain"_s, u"Funchal.=plain"_s};
+        // A capital inside a sentence, or a run of capitals at its start, is a name even where
+        // the same letters are a word of the text.
+        QTest::newRow("names beside the same words")
+            << u"A Loja do Cidadão abre.\nLoja do Cidadão, Casa Branca; cartão de cidadão, casa."_s
+            << QStringList{u"cidadão:new"_s, u"loja:new"_s, u"casa:known"_s}
+            << QStringList{u"A=plain"_s,      u"Loja=plain"_s,    u"do=plain"_s,     u"Cidadão=plain"_s,
+                           u"abre.=plain"_s,  u"Loja=plain"_s,    u"do=plain"_s,     u"Cidadão,=plain"_s,
+                           u"Casa=plain"_s,   u"Branca;=plain"_s, u"cartão=plain"_s, u"de=plain"_s,
+                           u"cidadão,=new"_s, u"casa.=known"_s};
         QTest::newRow("apostrophe and hyphen kept")
             << u"Dá-me d'água (já)"_s << QStringList{u"dá-me:in_deck"_s, u"d'água:new"_s, u"já:new"_s}
             << QStringList{u"Dá-me=deck"_s, u"d'água=new"_s, u"(já)=new"_s};

@@ -130,7 +130,8 @@ class ReadPageTest : public QObject {
 
     void markedTextIsPlainAndKeepsItsSpaces() {
         Fixture f;
-        const QString text = u"<b>Olá</b>  Casa,\n\tazul  mesa (casa)"_s;
+        // "Casa" opens a sentence: a capital inside one would be a name.
+        const QString text = u"<b>Olá</b>!  Casa,\n\tazul  mesa (casa)"_s;
         f.read(text);
         QTextDocument* doc = f.body()->document();
         QCOMPARE(doc->toPlainText(), text);
@@ -141,7 +142,7 @@ class ReadPageTest : public QObject {
             cursor.setPosition(f.body()->range(f.piece(piece)).first + 1);
             return cursor.charFormat();
         };
-        QVERIFY(!formatOf(u"<b>Olá</b>"_s).isAnchor());
+        QVERIFY(!formatOf(u"<b>Olá</b>!"_s).isAnchor());
         QVERIFY(formatOf(u"Casa,"_s).isAnchor());
         QCOMPARE(formatOf(u"Casa,"_s).foreground().color(), kText());
         QCOMPARE(formatOf(u"azul"_s).foreground().color(), kMuted());

@@ -1,5 +1,6 @@
 #include "pages/reader/read_controller.h"
 
+#include "core/text/capital_names.h"
 #include "data/api/api_exception.h"
 #include "data/detach.h"
 #include "data/l10n.h"
@@ -175,14 +176,27 @@ QList<ReadController::Piece> ReadController::pieces(const ReadResult& result) {
         Piece piece;
         piece.text = it.next().captured();
         piece.space = piece.text.at(0).isSpace();
-        if (!piece.space) {
+        out.append(std::move(piece));
+    }
+    // A name's word is drawn plainly even where the same letters are a word elsewhere in the text
+    // ("a Loja do Cidadão" beside "o cartão de cidadão"): the service leaves names out by the same rule.
+    QStringList tokens;
+    QList<bool> lineBreakBefore;
+    for (qsizetype i = 0; i < out.size(); ++i)
+        if (!out[i].space) {
+            tokens.append(out[i].text);
+            lineBreakBefore.append(i > 0 && out[i - 1].text.contains(u'\n'));
+        }
+    const QList<bool> names = capitalNames(tokens, lineBreakBefore);
+    qsizetype token = 0;
+    for (Piece& piece : out) {
+        if (!piece.space && !names[token++]) {
             const auto found = words.constFind(lookupKey(piece.text));
             if (found != words.constEnd()) {
                 piece.word = *found;
                 piece.mark = markFor(found->status);
             }
         }
-        out.append(std::move(piece));
     }
     return out;
 }
