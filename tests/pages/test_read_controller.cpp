@@ -207,6 +207,25 @@ class ReadControllerTest : public QObject {
         QCOMPARE(shown, marked);
     }
 
+    void cutAtAWord_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("fits") << u"bom dia"_s << 7 << u"bom dia"_s;
+        QTest::newRow("limit inside a word") << u"bom dia amigo"_s << 10 << u"bom dia"_s;
+        QTest::newRow("limit before a space") << u"bom dia amigo"_s << 7 << u"bom dia"_s;
+        QTest::newRow("limit after a space") << u"bom dia  amigo"_s << 9 << u"bom dia"_s;
+        QTest::newRow("line breaks count as spaces") << u"bom\ndia\namigo"_s << 9 << u"bom\ndia"_s;
+        QTest::newRow("one word longer than the limit") << u"otorrinolaringologista"_s << 10 << QString();
+        QTest::newRow("a pair of surrogates is not split") << u"ok 😀😀"_s << 5 << u"ok"_s;
+    }
+    void cutAtAWord() {
+        QFETCH(QString, text);
+        QFETCH(int, limit);
+        QFETCH(QString, kept);
+        QCOMPARE(ReadController::cutAtWord(text, limit), kept);
+    }
+
     void coverageCountsWhatDoesNotStopAReader_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("words");

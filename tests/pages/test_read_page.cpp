@@ -14,6 +14,7 @@
 #include "ui/tone_label.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -263,6 +264,25 @@ class ReadPageTest : public QObject {
         QCOMPARE(box->toPlainText().size(), 4000);
         QCOMPARE(f.label(u"readCounter"_s), u"4,000 / 4,000"_s);
         QCOMPARE(f.page->controller().state().input, box->toPlainText());
+    }
+
+    // A paste or a handed-over text longer than the box ends at its last whole word, and the
+    // counter line says it was cut until the text is edited.
+    void longTextIsCutAtAWordAndSaysSo() {
+        const QString words = u"palavra "_s.repeated(600);            // 4,800 characters
+        const QString fitted = u"palavra "_s.repeated(500).trimmed(); // 3,999: "palavra" ends at 3,999
+        Fixture f;
+        auto* box = f.child<QPlainTextEdit>(u"readInput"_s);
+        QGuiApplication::clipboard()->setText(words);
+        box->paste();
+        QCOMPARE(box->toPlainText(), fitted);
+        QCOMPARE(f.label(u"readCounter"_s), u"3,999 / 4,000 · cut at a whole word"_s);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(f.label(u"readCounter"_s), u"3,998 / 4,000"_s);
+
+        Fixture handed(words);
+        QCOMPARE(handed.child<QPlainTextEdit>(u"readInput"_s)->toPlainText(), fitted);
+        QCOMPARE(handed.label(u"readCounter"_s), u"3,999 / 4,000 · cut at a whole word"_s);
     }
 };
 

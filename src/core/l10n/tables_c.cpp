@@ -281,6 +281,11 @@ constexpr Row kRows[] = {
     {u"Contact", u"Contacto", u"Связаться"},
     {u"Coming soon", u"Brevemente", u"Скоро появится"},
     {u"Back", u"Voltar", u"Назад"},
+    // The Reader's text box when a text did not fit.
+    {u"The text was too long: it ends at the last whole word that fits.",
+     u"O texto era demasiado longo: termina na última palavra inteira que cabe.",
+     u"Текст был слишком длинным: он обрывается на последнем целом слове, которое поместилось."},
+    {u"cut at a whole word", u"cortado numa palavra inteira", u"обрезан по целому слову"},
 };
 
 } // namespace

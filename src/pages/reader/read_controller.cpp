@@ -53,12 +53,32 @@ const L10n& ReadController::l10n() const {
 
 void ReadController::setInput(const QString& text) {
     m_state.input = text.left(kMaxInput);
+    m_state.inputCut = false;
+}
+
+void ReadController::inputWasCut() {
+    m_state.inputCut = true;
+    emit changed();
+    emit notice(l10n().t(u"The text was too long: it ends at the last whole word that fits."_s));
+}
+
+QString ReadController::cutAtWord(const QString& text, int limit) {
+    if (text.size() <= limit) return text;
+    qsizetype end = limit;
+    // Back to the white space before the word the limit falls in (not when it falls between two).
+    if (!text[end].isSpace())
+        while (end > 0 && !text[end - 1].isSpace())
+            --end;
+    while (end > 0 && text[end - 1].isSpace())
+        --end;
+    return text.left(end);
 }
 
 bool ReadController::openWith(const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) return false;
-    m_state.input = trimmed.left(kMaxInput);
+    m_state.input = cutAtWord(trimmed, kMaxInput);
+    m_state.inputCut = m_state.input.size() < trimmed.size();
     emit changed();
     return true;
 }
@@ -158,7 +178,8 @@ QCoro::Task<> ReadController::_fromPhoto(bool camera) {
         co_return;
     }
     if (!self) co_return;
-    m_state.input = found.left(kMaxInput);
+    m_state.input = cutAtWord(found, kMaxInput);
+    m_state.inputCut = m_state.input.size() < found.size();
     m_state.busy = false;
     emit changed();
     co_await _run();

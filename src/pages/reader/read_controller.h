@@ -29,6 +29,7 @@ class ReadController : public QObject {
         bool busy = false;            // an analysis or a photo reading runs
         std::optional<QString> error; // the error panel, ready to show
         bool collecting = false;      // "Add the new words to my deck" runs
+        bool inputCut = false;        // the input was longer than kMaxInput: the rest was dropped
     };
 
     // How a piece of the marked text is drawn.
@@ -56,6 +57,11 @@ class ReadController : public QObject {
 
     // The user changed the text box; nothing is redrawn for it.
     void setInput(const QString& text);
+    // The text box dropped what did not fit of a paste: said in the counter line and a notice.
+    void inputWasCut();
+    // The text cut after its last whole word within `limit` characters (nothing of a word longer
+    // than that); the text itself when it fits.
+    [[nodiscard]] static QString cutAtWord(const QString& text, int limit);
     // A text handed over by whoever opened the page: trimmed, it becomes the input. True when
     // there is something to analyse.
     bool openWith(const QString& text);
