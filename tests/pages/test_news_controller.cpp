@@ -275,9 +275,16 @@ class NewsControllerTest : public QObject {
         QCOMPARE(news.state().bulletin->sources.size(), 8);
         QCOMPARE(news.shownSources().size(), NewsController::kMaxSources);
         QCOMPARE(news.feedTitles(), (QStringList{u"First feed"_s, u"Collection"_s, u"Second feed"_s}));
+        QSignalSpy spy(&news, &NewsController::notice);
         for (int i = 0; i < 8; ++i) news.openSource(i);
         QCOMPARE(f.opened, (QList<QUrl>{QUrl(u"https://news.example/0"_s), QUrl(f.server.baseUrl() + u"/news/item-7"_s),
                                         QUrl(u"https://news.example/4"_s)}));
+        QCOMPARE(spy.count(), 0);
+
+        // A desktop with no browser: the page says so, with the address to copy.
+        f.urlsOpen = false;
+        news.openSource(0);
+        QCOMPARE(noticesOf(spy), QStringList{u"No program could open the link: https://news.example/0"_s});
     }
 
     // What the page draws from the state: a bulletin's parts shown or left out, five source rows of

@@ -19,6 +19,7 @@ namespace {
 const char16_t* const kKeys[] = {
     u"The text was too long: it ends at the last whole word that fits.",
     u"cut at a whole word",
+    u"No program could open the link",
     u"A newer version is available",
     u"Meanings in",
     u"The server took too long",

@@ -286,6 +286,9 @@ constexpr Row kRows[] = {
      u"O texto era demasiado longo: termina na última palavra inteira que cabe.",
      u"Текст был слишком длинным: он обрывается на последнем целом слове, которое поместилось."},
     {u"cut at a whole word", u"cortado numa palavra inteira", u"обрезан по целому слову"},
+    // A link the desktop found no program for; the address follows.
+    {u"No program could open the link", u"Nenhum programa conseguiu abrir a ligação",
+     u"Ни одна программа не смогла открыть ссылку"},
 };
 
 } // namespace

@@ -138,7 +138,8 @@ std::optional<QUrl> NewsController::sourceUrl(const Bulletin::Source& source) co
 void NewsController::openSource(int index) {
     const QList<Bulletin::Source> sources = shownSources();
     if (index < 0 || index >= sources.size()) return;
-    if (const std::optional<QUrl> url = sourceUrl(sources[index])) m_services.openUrl(*url);
+    if (const std::optional<QUrl> url = sourceUrl(sources[index]); url && !m_services.openUrl(*url))
+        emit notice(l10n().t(u"No program could open the link"_s) + u": "_s + url->toString());
 }
 
 } // namespace lg
