@@ -182,7 +182,9 @@ class ReadPageTest : public QObject {
         QCOMPARE(f.label(u"readWordLine"_s), u"You have already learned this one."_s);
         QVERIFY(!f.visible(u"readWordLearn"_s));
         QVERIFY(!f.visible(u"readWordPos"_s));
-        f.sheet()->dismiss();
+        // Escape closes it even with the keyboard back on the text, as a real click can leave it.
+        f.body()->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(f.body(), Qt::Key_Escape);
         QVERIFY(QTest::qWaitFor([&] { return f.sheet() == nullptr; }, 2000));
 
         f.tap(u"casa"_s);
