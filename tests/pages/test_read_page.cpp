@@ -116,8 +116,8 @@ class ReadPageTest : public QObject {
         QCOMPARE(f.reads(), 1);
         QCOMPARE(f.label(u"legendNew"_s), u"new 1"_s);
         QCOMPARE(f.label(u"legendKnown"_s), u"learned 1"_s);
-        // A, casa (new), azul: two of three words do not stop the reader.
-        QCOMPARE(f.label(u"readCoverage"_s), u"66 % known"_s);
+        // casa (new), azul (learned): one of the two words to learn; "A" is not one.
+        QCOMPARE(f.label(u"readCoverage"_s), u"50 % known"_s);
         QVERIFY(f.visible(u"readCollect"_s));
         QCOMPARE(f.label(u"readCollectText"_s), u"Add the new words to my deck\u00a0·\u00a01"_s);
 

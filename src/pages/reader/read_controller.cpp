@@ -35,11 +35,6 @@ const QRegularExpression& runs() {
     return pattern;
 }
 
-bool hasLetter(const QString& token) {
-    static const QRegularExpression letter(u"\\p{L}"_s);
-    return letter.match(token).hasMatch();
-}
-
 } // namespace
 
 ReadController::ReadController(AppServices& services, QObject* parent)
@@ -238,15 +233,15 @@ QString ReadController::lookupKey(const QString& token) {
 
 std::optional<int> ReadController::coverage(const ReadResult& result) {
     int running = 0;
-    int passable = 0;
+    int learned = 0;
     for (const Piece& piece : pieces(result)) {
-        if (piece.space || !hasLetter(piece.text)) continue;
+        if (!piece.word) continue;
         ++running;
-        if (piece.mark != Mark::fresh) ++passable;
+        if (piece.mark == Mark::known) ++learned;
     }
     if (running == 0) return std::nullopt;
     // Rounded down: one new word in three hundred is not "100 %".
-    return passable * 100 / running;
+    return learned * 100 / running;
 }
 
 std::optional<QString> ReadController::exampleSentence(const QString& input, const QString& surface) {

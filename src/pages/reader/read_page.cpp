@@ -316,8 +316,12 @@ void ReadPage::render() {
     m_legendKnown->setText(u"learned "_s + l10n::count(r.known, ui));
     const std::optional<int> covered = ReadController::coverage(r);
     m_coverage->setVisible(covered.has_value());
-    if (covered)
+    if (covered) {
         m_coverage->setText(l10n::fill(l10n.t(u"{n} % known"_s), {{u"n", l10n::count(*covered, ui)}}));
+        m_coverage->setToolTip(
+            l10n.t(u"The share of this text's words to learn that you have learned. "
+                   u"Names, numbers and small words such as \"de\" or \"o\" are not counted."_s));
+    }
     // Drawn again only for a new analysis, so a selection or a focused word survives other changes.
     if (m_shown != s.result) {
         m_shown = s.result;
