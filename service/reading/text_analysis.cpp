@@ -1,5 +1,6 @@
 #include "reading/text_analysis.h"
 
+#include "core/text/capital_names.h"
 #include "entry/lexicon_articles.h"
 #include "entry/word_forms.h"
 #include "lang/apertium/analyser.h"
@@ -71,16 +72,6 @@ QString coreOf(const QString& token) {
     while (to > from && (out[to - 1] == u'\'' || out[to - 1] == u'-'))
         --to;
     return out.mid(from, to - from);
-}
-
-bool endsSentence(const QString& token) {
-    for (qsizetype i = token.size() - 1; i >= 0; --i) {
-        const QChar c = token[i];
-        if (c == u'.' || c == u'!' || c == u'?' || c == u'…') return true;
-        // Closing quotes and brackets may follow the stop: «…fim.»
-        if (!(c == u'"' || c == u'\'' || c == u'»' || c == u')' || c == u'”' || c == u'’')) return false;
-    }
-    return false;
 }
 
 } // namespace
@@ -303,15 +294,25 @@ QList<TextWord> TextAnalysis::analyse(const QString& text, const QString& ui) {
     QHash<QString, Judged> judged;
     QHash<QString, std::pair<QString, QString>> glosses;
     static const QRegularExpression tokens(u"\\S+"_s);
-    bool sentenceStart = true;
-    bool afterDeterminer = false;
+    QList<QRegularExpressionMatch> matches;
+    QStringList tokenTexts;
+    QList<bool> lineBreakBefore;
     qsizetype lastEnd = 0;
     for (auto it = tokens.globalMatch(text); it.hasNext();) {
-        const auto m = it.next();
-        const QString token = m.captured();
+        matches.append(it.next());
+        tokenTexts.append(matches.last().captured());
         // A line break starts a new sentence too: headings and list items end without a stop.
-        if (text.mid(lastEnd, m.capturedStart() - lastEnd).contains(u'\n')) sentenceStart = true;
-        lastEnd = m.capturedEnd();
+        lineBreakBefore.append(text.mid(lastEnd, matches.last().capturedStart() - lastEnd).contains(u'\n'));
+        lastEnd = matches.last().capturedEnd();
+    }
+    // The page draws these plainly whatever the analysers say ("Loja do Cidadão" at a sentence's start).
+    const QList<bool> names = capitalNames(tokenTexts, lineBreakBefore);
+    bool sentenceStart = true;
+    bool afterDeterminer = false;
+    for (qsizetype t = 0; t < matches.size(); ++t) {
+        const QRegularExpressionMatch& m = matches[t];
+        const QString& token = tokenTexts[t];
+        if (lineBreakBefore[t]) sentenceStart = true;
         const QString key = QString::number(int(sentenceStart) * 2 + int(afterDeterminer)) + token;
         auto j = judged.constFind(key);
         if (j == judged.constEnd()) j = judged.insert(key, judge(token, sentenceStart, afterDeterminer));
@@ -321,7 +322,7 @@ QList<TextWord> TextAnalysis::analyse(const QString& text, const QString& ui) {
         // Opening punctuation alone ("—", "«") does not use up the sentence's start.
         if (!coreOf(token).isEmpty()) sentenceStart = false;
         if (endsSentence(token)) sentenceStart = true;
-        if (j->kind != TokenKind::Word) continue;
+        if (j->kind != TokenKind::Word || names[t]) continue;
 
         const QString glossKey = j->lemma + u'|' + j->pos;
         auto g = glosses.constFind(glossKey);

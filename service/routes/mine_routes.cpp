@@ -64,7 +64,8 @@ HttpResponse add(ServiceContext& ctx, const HttpRequest& request, const Device& 
     // The same word with the same meaning again (a retried request, a second tap) is the same card.
     const OwnCard own = addOwnCard(ctx.db, device.accountId, std::move(card), ctx.now().toUTC());
     if (!own.refused.isEmpty()) return bad(own.refused);
-    return HttpResponse::json({{QStringLiteral("id"), own.id}});
+    // "added" lets a client tell a new card from one the account already had.
+    return HttpResponse::json({{QStringLiteral("id"), own.id}, {QStringLiteral("added"), own.added}});
 }
 
 } // namespace

@@ -8,12 +8,14 @@
 #include "routes.h"
 #include "routes/request_params.h"
 #include "study/own_cards.h"
+#include "study/schedule_store.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 #include <QThreadPool>
+#include <algorithm>
 #include <variant>
 
 using namespace Qt::StringLiterals;
@@ -31,6 +33,7 @@ struct DeckWord {
     QString id;
     QString term;
     QString audio;
+    bool retired = false;
     QStringList keys; // the lemmas the term stands for; filled once the analyser is loaded
 };
 
@@ -158,8 +161,10 @@ Device addressPayer(const HttpRequest& request) {
     return Device{QString(), u"addr:"_s + ServiceContext::hashToken(address.toString())};
 }
 
-// Adds every new word of the text with a meaning as an own card, with the sentence it first
-// stood in; what the account already has is skipped, so a second call adds nothing.
+// Books the course's own card of every new word the deck teaches (as the Cards page's "learn"
+// does: the deck's card has the recording and the checked meaning), and adds every other new
+// word with a meaning as an own card, with the sentence it first stood in; what the account
+// already has is skipped, so a second call adds nothing.
 HttpResponse collect(ServiceContext& ctx, Reader& reader, const QString& text, const QList<TextWord>& words,
                      const Device& device) {
     const QHash<QString, Status> statuses = accountStatuses(ctx, reader, device.accountId);
@@ -169,6 +174,14 @@ HttpResponse collect(ServiceContext& ctx, Reader& reader, const QString& text, c
         const QString key = matchKey(w.lemma);
         if (statuses.contains(key) || seen.contains(key)) continue;
         seen.insert(key);
+        const QList<qsizetype> taught = reader.deckByKey.value(key);
+        if (const auto deckCard = std::find_if(taught.cbegin(), taught.cend(),
+                                               [&](qsizetype i) { return !reader.deck[i].retired; });
+            deckCard != taught.cend()) {
+            if (scheduleNewCard(ctx.db, device.accountId, reader.deck[*deckCard].id, ctx.now().toUTC()))
+                ++added;
+            continue;
+        }
         // A word without a meaning would make a card that asks for nothing: it is left out.
         if (w.glossEn.isEmpty()) continue;
         DeckCard card;
@@ -222,7 +235,8 @@ void registerReadRoutes(Endpoints& endpoints, std::shared_ptr<WordForms> forms) 
     Workers& workers = endpoints.workers;
     auto reader = std::make_shared<Reader>(std::move(forms));
     // The deck is imported before the routes are registered and changes only with a restart.
-    auto cards = ctx.db.exec(u"SELECT id, term, data FROM cards WHERE course = 'pt' AND owner IS NULL"_s);
+    auto cards =
+        ctx.db.exec(u"SELECT id, term, data, retired FROM cards WHERE course = 'pt' AND owner IS NULL"_s);
     while (cards.next()) {
         const auto card =
             DeckCard::fromJson(QJsonDocument::fromJson(cards.value(2).toString().toUtf8()).object());
@@ -230,6 +244,7 @@ void registerReadRoutes(Endpoints& endpoints, std::shared_ptr<WordForms> forms) 
         reader->deck.append({cards.value(0).toString(),
                              cards.value(1).toString(),
                              card && card->audio ? *card->audio : QString(),
+                             cards.value(3).toBool(),
                              {}});
     }
     reader->threads.setMaxThreadCount(2);

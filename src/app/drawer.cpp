@@ -182,12 +182,13 @@ QWidget* Drawer::buildContent(const PackCatalogue& catalogue) {
 
     addRow(column, {0xe65f}, QStringLiteral("What Lingrove does"), QStringLiteral("Every feature, and where it works"),
            [this] { closeThen([this] { emit featuresRequested(); }); });
-    addRow(column, {0xe0cb}, QStringLiteral("Telegram bot"), QStringLiteral("Voice practice and cards in chat"),
-           [this] { openBot(m_services); });
-    addRow(column, {0xe894}, QStringLiteral("Website"), productPage.toString(), [this, productPage] { m_services.openUrl(productPage); },
-           false);
+    addRow(column, {0xe0cb}, QStringLiteral("Telegram bot"),
+           QStringLiteral("Voice practice and cards in chat"), [this] { openBot(m_services, this); });
+    addRow(
+        column, {0xe894}, QStringLiteral("Website"), productPage.toString(),
+        [this, productPage] { openLink(m_services, this, productPage); }, false);
     addRow(column, {0xf0dc}, QStringLiteral("Privacy"), QStringLiteral("What is stored, and where"),
-           [this, page] { m_services.openUrl(page(links::kPrivacyPath)); });
+           [this, page] { openLink(m_services, this, page(links::kPrivacyPath)); });
     column->addWidget(new Divider(24));
     // Pages over the shell go through the window, which knows which of them exist.
     const auto route = [this](const char* name) {
@@ -217,9 +218,11 @@ QWidget* Drawer::buildContent(const PackCatalogue& catalogue) {
     const QUrl contact(QString::fromLatin1(links::kContactUrl));
     QUrl mail = contact;
     mail.setQuery(QStringLiteral("subject=Lingrove"));
-    addRow(column, {0xe0e6}, QStringLiteral("Contact"), contact.path(), [this, mail] { m_services.openUrl(mail); }, false);
+    addRow(
+        column, {0xe0e6}, QStringLiteral("Contact"), contact.path(),
+        [this, mail] { openLink(m_services, this, mail); }, false);
     addRow(column, {0xe3e0}, QStringLiteral("Tavrin"), QStringLiteral("The studio behind Lingrove"),
-           [this, page] { m_services.openUrl(page(links::kStudioPath)); });
+           [this, page] { openLink(m_services, this, page(links::kStudioPath)); });
 
     column->addSpacing(16);
     column->addWidget(new ToneLabel(t(QStringLiteral("Made in Madeira 🌿 · v1.0.0")), 12, Tone::muted));

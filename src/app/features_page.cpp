@@ -274,13 +274,13 @@ QWidget* FeaturesPage::buildContent() {
     bot->setObjectName(QStringLiteral("featuresBot"));
     bot->setProperty("primary", true);
     bot->setMinimumHeight(44);
-    connect(bot, &QPushButton::clicked, this, [this] { openBot(m_services); });
+    connect(bot, &QPushButton::clicked, this, [this] { openBot(m_services, this); });
     column->addWidget(bot);
     column->addSpacing(8);
     QPushButton* website = textButton(tr_("The same page on the website"), Tone::muted);
     website->setObjectName(QStringLiteral("featuresWebsite"));
     connect(website, &QPushButton::clicked, this, [this] {
-        m_services.openUrl(QUrl(m_services.serviceUrl() + QString::fromLatin1(links::kFeaturesPath)));
+        openLink(m_services, this, QUrl(m_services.serviceUrl() + QString::fromLatin1(links::kFeaturesPath)));
     });
     column->addWidget(website);
     column->addStretch();

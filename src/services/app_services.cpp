@@ -38,7 +38,8 @@ OfflineDictConfig dictionaryConfig(std::optional<OfflineDictConfig> given, const
 
 AppServices::AppServices(AppServicesConfig config)
     : m_serviceUrl(config.serviceUrl),
-      m_openUrl(config.openUrl ? std::move(config.openUrl) : [](const QUrl& url) { QDesktopServices::openUrl(url); }),
+      m_openUrl(config.openUrl ? std::move(config.openUrl)
+                               : [](const QUrl& url) { return QDesktopServices::openUrl(url); }),
       m_l10n(m_notifiers), m_clock(config.clock),
       m_storage(config.dataDir.isEmpty() ? Storage() : Storage::forDirectory(config.dataDir)),
       m_secure(orKeychain(std::move(config.secure))), m_settings(m_storage, m_notifiers),

@@ -32,7 +32,8 @@
 namespace lg {
 
 // Opens an address outside the program (browser, mail, chat application).
-using UrlOpener = std::function<void(const QUrl&)>;
+// True when the address was handed to a program that takes it.
+using UrlOpener = std::function<bool(const QUrl&)>;
 
 struct AppServicesConfig {
     QString serviceUrl;                     // no trailing slash
@@ -78,8 +79,9 @@ class AppServices {
     [[nodiscard]] Clock clock() const { return m_clock; }
     // For small exchanges of the program itself (the update check); lives as long as the run.
     QNetworkAccessManager& network() { return m_network; }
-    // Hands the address to the system; a failure (no browser, no mail program) is the system's to show.
-    void openUrl(const QUrl& url) const { m_openUrl(url); }
+    // Hands the address to the system; false when nothing took it (no browser, no mail program),
+    // which the caller tells the user: the system says nothing.
+    bool openUrl(const QUrl& url) const { return m_openUrl(url); }
 
   private:
     QString m_serviceUrl;

@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -89,6 +91,12 @@ void BottomSheet::open() {
         }
     }
     target->setFocus(Qt::PopupFocusReason);
+    // Again once the event that opened the sheet is over: a click's release may take it back.
+    QTimer::singleShot(0, this, [this, target = QPointer<QWidget>(target)] {
+        if (target && !m_closing && !isAncestorOf(QApplication::focusWidget()) &&
+            QApplication::focusWidget() != this)
+            target->setFocus(Qt::PopupFocusReason);
+    });
     animateTo(1, false);
 }
 

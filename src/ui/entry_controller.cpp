@@ -179,7 +179,8 @@ void EntryController::play(bool slow) {
 }
 
 void EntryController::openWiki(const WikiEntry& wiki) {
-    if (!wiki.url.isEmpty()) m_services.openUrl(QUrl(wiki.url));
+    if (!wiki.url.isEmpty() && !m_services.openUrl(QUrl(wiki.url)))
+        emit notice(m_services.l10n().t(u"No program could open the link"_s) + u": "_s + wiki.url);
 }
 
 QCoro::Task<> EntryController::learn() {

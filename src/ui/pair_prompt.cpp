@@ -13,6 +13,7 @@
 #include "ui/palette.h"
 #include "ui/panel.h"
 #include "ui/sheet_support.h"
+#include "ui/snackbar.h"
 #include "ui/spinner.h"
 #include "ui/text_scale.h"
 #include "ui/tone_label.h"
@@ -128,7 +129,7 @@ PairPrompt::PairPrompt(AppServices& services, QWidget* parent) : QWidget(parent)
         QWidget* page = parentWidget() ? parentWidget() : this;
         detach(showPairDialog(page, m_services), "pairing dialog");
     });
-    connect(m_bot, &QPushButton::clicked, this, [this] { openBot(m_services); });
+    connect(m_bot, &QPushButton::clicked, this, [this] { openBot(m_services, this); });
     m_retry = new QTimer(this);
     m_retry->setSingleShot(true);
     m_retry->setInterval(kKeychainRetryMs);
@@ -329,6 +330,14 @@ QCoro::Task<bool> showPairDialog(QWidget* page, AppServices& services) {
     co_return bool(accepted);
 }
 
-void openBot(AppServices& services) { services.openUrl(QUrl(QString::fromLatin1(links::kBotUrl))); }
+void openBot(AppServices& services, QWidget* host) {
+    openLink(services, host, QUrl(QString::fromLatin1(links::kBotUrl)));
+}
+
+void openLink(AppServices& services, QWidget* host, const QUrl& url) {
+    if (!services.openUrl(url) && host)
+        Snackbar::show(host->window(),
+                       services.l10n().t(u"No program could open the link"_s) + u": "_s + url.toString());
+}
 
 } // namespace lg

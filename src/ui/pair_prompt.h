@@ -7,6 +7,7 @@
 
 class QPushButton;
 class QTimer;
+class QUrl;
 
 namespace lg {
 
@@ -58,6 +59,9 @@ class PairPrompt : public QWidget {
 // Asks for a code from the bot and links the device with it; true when the code was accepted.
 QCoro::Task<bool> showPairDialog(QWidget* page, AppServices& services);
 // Opens the companion bot's chat in the system's handler.
-void openBot(AppServices& services);
+void openBot(AppServices& services, QWidget* host);
+// Opens a link in the system's handler; when nothing takes it, says so (with the address) at the
+// bottom of host's window.
+void openLink(AppServices& services, QWidget* host, const QUrl& url);
 
 } // namespace lg

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QVariantAnimation>
 
 namespace lg {
@@ -16,6 +17,12 @@ ScrimOverlay::ScrimOverlay(QWidget* host) : QWidget(host), m_slide(new QVariantA
         update();
     });
     host->installEventFilter(this);
+    // Escape closes the overlay wherever the keyboard is in its window: the click that opened it
+    // may leave the focus behind (a text browser takes it back on the button's release). Active
+    // only while the overlay is shown.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { dismiss(); });
 }
 
 void ScrimOverlay::mousePressEvent(QMouseEvent* event) {

@@ -105,6 +105,12 @@ class ServiceReadTest : public QObject {
         QTest::newRow("name at a sentence start") << "Funchal é bonito."
                                                   << "funchal"
                                                   << "";
+        QTest::newRow("name run at a sentence start") << "Loja do Cidadão abre cedo."
+                                                      << "loja"
+                                                      << "";
+        QTest::newRow("a word at a sentence start") << "Loja nova abre cedo."
+                                                    << "loja"
+                                                    << "loja";
         QTest::newRow("noun at a sentence start") << "Madeira é o que se usa."
                                                   << "madeira"
                                                   << "madeira";
@@ -253,10 +259,12 @@ class ServiceReadTest : public QObject {
         QCOMPARE(status({}, text, "gato"), QString("new"));
     }
 
-    // Every new word with a meaning becomes an own card with its sentence, once.
+    // Every new word with a meaning becomes an own card with its sentence, once; a word the deck
+    // teaches is booked from the deck instead.
     void collectAddsOnce() {
         const QByteArray token = link();
-        const QString text = "O gato dorme.  Uma palavra   rara,\nsem pressa! Alvíssaras para todos.";
+        const QString text =
+            "O gato dorme.  Uma palavra   rara,\nsem pressa! Alvíssaras para todos. Ela fala.";
         QCOMPARE(post("/api/deck/learn", {{"id", "r-gato"}}, token).status, 200);
         const ServiceReply first = post("/api/read/collect", {{"text", text}}, token);
         QCOMPARE(first.status, 200);
@@ -268,8 +276,12 @@ class ServiceReadTest : public QObject {
         QHash<QString, QJsonObject> cards;
         for (const QJsonValue& v : mine.json.value("cards").toArray())
             cards.insert(v["term"].toString(), v.toObject());
-        QCOMPARE(cards.size(), added);
+        QCOMPARE(cards.size() + 1, added); // the deck's "falar" counts as added
         QVERIFY(!cards.contains("gato")); // already in the learner's study
+        QVERIFY(!cards.contains("falar"));
+        QCOMPARE(
+            bySurface(post("/api/read", {{"text", text}}, token)).value("fala").value("status").toString(),
+            QString("in_deck"));
         QVERIFY(cards.contains("raro"));
         QCOMPARE(cards["raro"].value("ex_t").toString(), QString("Uma palavra rara, sem pressa!"));
         QVERIFY(!cards["raro"].value("trans").toString().isEmpty());

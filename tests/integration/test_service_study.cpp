@@ -262,7 +262,10 @@ class ServiceStudyTest : public QObject {
         QCOMPARE(added.status, 200);
         const QString id = added.json.value("id").toString();
         QVERIFY(!id.isEmpty());
-        QCOMPARE(c.post("/api/mine", card).json.value("id").toString(), id); // a retry adds nothing
+        QCOMPARE(added.json.value("added"), QJsonValue(true));
+        const Reply again = c.post("/api/mine", card);
+        QCOMPARE(again.json.value("id").toString(), id); // a retry adds nothing, and says so
+        QCOMPARE(again.json.value("added"), QJsonValue(false));
 
         const QJsonArray cards = c.get("/api/mine?course=pt").json.value("cards").toArray();
         QCOMPARE(cards.size(), 1);

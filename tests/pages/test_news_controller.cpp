@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QUrlQuery>
 #include <QtTest>
@@ -70,7 +71,11 @@ struct Fixture : AppFixture {
             const int at = int(mineBodies.size());
             mineBodies.append(QJsonDocument::fromJson(r.body).object());
             if (failAt >= 0 && at >= failAt) return ScriptedReply::json(mineStatus, "{\"error\":\"The deck is locked\"}");
-            return ScriptedReply::json(200, "{\"id\":\"m1\"}");
+            // As the service does: a word the account already has is the same card, not added.
+            const QString term = mineBodies.last().value(u"term"_s).toString();
+            const bool added = !kept.contains(term);
+            kept.insert(term);
+            return ScriptedReply::json(200, added ? "{\"id\":\"m1\",\"added\":true}" : "{\"id\":\"m1\",\"added\":false}");
         }
         if (r.path.startsWith("/api/deck")) return ScriptedReply::json(200, "{\"cards\":[]}");
         return ScriptedReply::json(404, "{\"error\":\"no script\"}");
@@ -89,6 +94,7 @@ struct Fixture : AppFixture {
     int failAt = -1;
     int mineStatus = 500;
     QList<QJsonObject> mineBodies;
+    QSet<QString> kept;
 };
 
 QStringList noticesOf(const QSignalSpy& spy) {
@@ -225,6 +231,21 @@ class NewsControllerTest : public QObject {
         QVERIFY(adding.contains(true));
     }
 
+    // Pressed again once they are in, the words are not counted as added a second time.
+    void keepingTheSameWordsAgain() {
+        Fixture f;
+        f.news[u"b1"_s] = bulletinJson(u"b1"_s, 3);
+        NewsController news(*f.services);
+        QVERIFY(runTask(news._load()).ok());
+        QSignalSpy spy(&news, &NewsController::notice);
+        QVERIFY(runTask(news._keepWords()).ok());
+        f.kept.remove(u"palavra1"_s); // one of them deleted meanwhile
+        QVERIFY(runTask(news._keepWords()).ok());
+        QVERIFY(runTask(news._keepWords()).ok());
+        QCOMPARE(noticesOf(spy), (QStringList{u"Added to your deck: 3"_s, u"Added to your deck: 1"_s,
+                                              u"You already have all of those"_s}));
+    }
+
     void keepingNothingDoesNothing() {
         Fixture f;
         f.news[u"b1"_s] = bulletinJson(u"b1"_s, 0);
@@ -254,9 +275,16 @@ class NewsControllerTest : public QObject {
         QCOMPARE(news.state().bulletin->sources.size(), 8);
         QCOMPARE(news.shownSources().size(), NewsController::kMaxSources);
         QCOMPARE(news.feedTitles(), (QStringList{u"First feed"_s, u"Collection"_s, u"Second feed"_s}));
+        QSignalSpy spy(&news, &NewsController::notice);
         for (int i = 0; i < 8; ++i) news.openSource(i);
         QCOMPARE(f.opened, (QList<QUrl>{QUrl(u"https://news.example/0"_s), QUrl(f.server.baseUrl() + u"/news/item-7"_s),
                                         QUrl(u"https://news.example/4"_s)}));
+        QCOMPARE(spy.count(), 0);
+
+        // A desktop with no browser: the page says so, with the address to copy.
+        f.urlsOpen = false;
+        news.openSource(0);
+        QCOMPARE(noticesOf(spy), QStringList{u"No program could open the link: https://news.example/0"_s});
     }
 
     // What the page draws from the state: a bulletin's parts shown or left out, five source rows of

@@ -163,8 +163,17 @@ class ReadControllerTest : public QObject {
         QTest::addColumn<QStringList>("words");
         QTest::addColumn<QStringList>("marked"); // every piece that is not white space, "token=mark"
         QTest::newRow("capital and comma")
-            << u"No Funchal, chove."_s << QStringList{u"funchal:new"_s, u"chove:known"_s}
-            << QStringList{u"No=plain"_s, u"Funchal,=new"_s, u"chove.=known"_s};
+            << u"Chove, no Funchal."_s << QStringList{u"chove:new"_s, u"funchal:known"_s}
+            << QStringList{u"Chove,=new"_s, u"no=plain"_s, u"Funchal.=plain"_s};
+        // A capital inside a sentence, or a run of capitals at its start, is a name even where
+        // the same letters are a word of the text.
+        QTest::newRow("names beside the same words")
+            << u"A Loja do Cidadão abre.\nLoja do Cidadão, Casa Branca; cartão de cidadão, casa."_s
+            << QStringList{u"cidadão:new"_s, u"loja:new"_s, u"casa:known"_s}
+            << QStringList{u"A=plain"_s,      u"Loja=plain"_s,    u"do=plain"_s,     u"Cidadão=plain"_s,
+                           u"abre.=plain"_s,  u"Loja=plain"_s,    u"do=plain"_s,     u"Cidadão,=plain"_s,
+                           u"Casa=plain"_s,   u"Branca;=plain"_s, u"cartão=plain"_s, u"de=plain"_s,
+                           u"cidadão,=new"_s, u"casa.=known"_s};
         QTest::newRow("apostrophe and hyphen kept")
             << u"Dá-me d'água (já)"_s << QStringList{u"dá-me:in_deck"_s, u"d'água:new"_s, u"já:new"_s}
             << QStringList{u"Dá-me=deck"_s, u"d'água=new"_s, u"(já)=new"_s};
@@ -198,17 +207,40 @@ class ReadControllerTest : public QObject {
         QCOMPARE(shown, marked);
     }
 
+    void cutAtAWord_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("fits") << u"bom dia"_s << 7 << u"bom dia"_s;
+        QTest::newRow("limit inside a word") << u"bom dia amigo"_s << 10 << u"bom dia"_s;
+        QTest::newRow("limit before a space") << u"bom dia amigo"_s << 7 << u"bom dia"_s;
+        QTest::newRow("limit after a space") << u"bom dia  amigo"_s << 9 << u"bom dia"_s;
+        QTest::newRow("line breaks count as spaces") << u"bom\ndia\namigo"_s << 9 << u"bom\ndia"_s;
+        QTest::newRow("one word longer than the limit") << u"otorrinolaringologista"_s << 10 << QString();
+        QTest::newRow("a pair of surrogates is not split") << u"ok 😀😀"_s << 5 << u"ok"_s;
+    }
+    void cutAtAWord() {
+        QFETCH(QString, text);
+        QFETCH(int, limit);
+        QFETCH(QString, kept);
+        QCOMPARE(ReadController::cutAtWord(text, limit), kept);
+    }
+
     void coverageCountsWhatDoesNotStopAReader_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("words");
         QTest::addColumn<int>("coverage"); // -1: none
-        // Six running words (the number has no letter); one new.
-        QTest::newRow("names and function words count as known")
+        // Three words to learn: one learned; the name, the number and the function words do not count,
+        // nor does a word only in the deck.
+        QTest::newRow("only words to learn count")
             << u"O Funchal tem 3 casas e sol."_s
-            << QStringList{u"tem:known"_s, u"casas:new"_s, u"sol:in_deck"_s} << 83;
-        QTest::newRow("rounded down") << u"casa mesa sol"_s << QStringList{u"casa:new"_s} << 66;
-        QTest::newRow("all new") << u"casa, mesa!"_s << QStringList{u"casa:new"_s, u"mesa:new"_s} << 0;
+            << QStringList{u"tem:known"_s, u"casas:new"_s, u"sol:in_deck"_s} << 33;
+        QTest::newRow("rounded down")
+            << u"casa mesa sol"_s << QStringList{u"casa:known"_s, u"mesa:known"_s, u"sol:new"_s} << 66;
+        QTest::newRow("nothing learned")
+            << u"casa, mesa, de o a"_s << QStringList{u"casa:new"_s, u"mesa:in_deck"_s} << 0;
         QTest::newRow("no words") << u"2026 — 14:30"_s << QStringList{} << -1;
+        QTest::newRow("function words only") << u"de o a"_s << QStringList{} << -1;
     }
     void coverageCountsWhatDoesNotStopAReader() {
         QFETCH(QString, text);

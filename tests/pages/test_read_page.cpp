@@ -14,6 +14,7 @@
 #include "ui/tone_label.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -115,8 +116,8 @@ class ReadPageTest : public QObject {
         QCOMPARE(f.reads(), 1);
         QCOMPARE(f.label(u"legendNew"_s), u"new 1"_s);
         QCOMPARE(f.label(u"legendKnown"_s), u"learned 1"_s);
-        // A, casa (new), azul: two of three words do not stop the reader.
-        QCOMPARE(f.label(u"readCoverage"_s), u"66 % known"_s);
+        // casa (new), azul (learned): one of the two words to learn; "A" is not one.
+        QCOMPARE(f.label(u"readCoverage"_s), u"50 % known"_s);
         QVERIFY(f.visible(u"readCollect"_s));
         QCOMPARE(f.label(u"readCollectText"_s), u"Add the new words to my deck\u00a0·\u00a01"_s);
 
@@ -130,7 +131,8 @@ class ReadPageTest : public QObject {
 
     void markedTextIsPlainAndKeepsItsSpaces() {
         Fixture f;
-        const QString text = u"<b>Olá</b>  Casa,\n\tazul  mesa (casa)"_s;
+        // "Casa" opens a sentence: a capital inside one would be a name.
+        const QString text = u"<b>Olá</b>!  Casa,\n\tazul  mesa (casa)"_s;
         f.read(text);
         QTextDocument* doc = f.body()->document();
         QCOMPARE(doc->toPlainText(), text);
@@ -141,7 +143,7 @@ class ReadPageTest : public QObject {
             cursor.setPosition(f.body()->range(f.piece(piece)).first + 1);
             return cursor.charFormat();
         };
-        QVERIFY(!formatOf(u"<b>Olá</b>"_s).isAnchor());
+        QVERIFY(!formatOf(u"<b>Olá</b>!"_s).isAnchor());
         QVERIFY(formatOf(u"Casa,"_s).isAnchor());
         QCOMPARE(formatOf(u"Casa,"_s).foreground().color(), kText());
         QCOMPARE(formatOf(u"azul"_s).foreground().color(), kMuted());
@@ -180,7 +182,9 @@ class ReadPageTest : public QObject {
         QCOMPARE(f.label(u"readWordLine"_s), u"You have already learned this one."_s);
         QVERIFY(!f.visible(u"readWordLearn"_s));
         QVERIFY(!f.visible(u"readWordPos"_s));
-        f.sheet()->dismiss();
+        // Escape closes it even with the keyboard back on the text, as a real click can leave it.
+        f.body()->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(f.body(), Qt::Key_Escape);
         QVERIFY(QTest::qWaitFor([&] { return f.sheet() == nullptr; }, 2000));
 
         f.tap(u"casa"_s);
@@ -262,6 +266,25 @@ class ReadPageTest : public QObject {
         QCOMPARE(box->toPlainText().size(), 4000);
         QCOMPARE(f.label(u"readCounter"_s), u"4,000 / 4,000"_s);
         QCOMPARE(f.page->controller().state().input, box->toPlainText());
+    }
+
+    // A paste or a handed-over text longer than the box ends at its last whole word, and the
+    // counter line says it was cut until the text is edited.
+    void longTextIsCutAtAWordAndSaysSo() {
+        const QString words = u"palavra "_s.repeated(600);            // 4,800 characters
+        const QString fitted = u"palavra "_s.repeated(500).trimmed(); // 3,999: "palavra" ends at 3,999
+        Fixture f;
+        auto* box = f.child<QPlainTextEdit>(u"readInput"_s);
+        QGuiApplication::clipboard()->setText(words);
+        box->paste();
+        QCOMPARE(box->toPlainText(), fitted);
+        QCOMPARE(f.label(u"readCounter"_s), u"3,999 / 4,000 · cut at a whole word"_s);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(f.label(u"readCounter"_s), u"3,998 / 4,000"_s);
+
+        Fixture handed(words);
+        QCOMPARE(handed.child<QPlainTextEdit>(u"readInput"_s)->toPlainText(), fitted);
+        QCOMPARE(handed.label(u"readCounter"_s), u"3,999 / 4,000 · cut at a whole word"_s);
     }
 };
 

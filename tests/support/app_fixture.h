@@ -30,7 +30,10 @@ struct AppFixture {
         dictionary.cataloguePath = cataloguePath;
         config.dictionary = std::move(dictionary);
         // Addresses are collected, never opened: nothing leaves the machine.
-        config.openUrl = [this](const QUrl& url) { opened.append(url); };
+        config.openUrl = [this](const QUrl& url) {
+            opened.append(url);
+            return urlsOpen;
+        };
         auto secureStore = std::make_unique<FakeSecureStore>();
         secure = secureStore.get();
         config.secure = std::move(secureStore);
@@ -57,6 +60,7 @@ struct AppFixture {
     QTemporaryDir dir;
     FakeNotificationCenter center;
     QList<QUrl> opened; // what the program asked the system to open
+    bool urlsOpen = true;              // false: as a desktop without a browser
     FakeSecureStore* secure = nullptr; // owned by the services
     FakeAudioOutput* audio = nullptr;  // made on first use
     std::unique_ptr<AppServices> services;

@@ -74,7 +74,7 @@ private slots:
         QTest::newRow("coach stop") << call<QString>([](Api& a) { return a.coachStop(); }) << QByteArray("POST")
                                     << QByteArray("/api/coach") << true << QByteArray(R"({"stop":true,"ui":"pt"})");
         QTest::newRow("add mine, optional keys only when given")
-            << call<QString>([](Api& a) { return a.addMine({.term = u"o gato"_s, .trans = u"cat"_s, .exT = u"Vi um gato."_s}); })
+            << call<Api::MineAdded>([](Api& a) { return a.addMine({.term = u"o gato"_s, .trans = u"cat"_s, .exT = u"Vi um gato."_s}); })
             << QByteArray("POST") << QByteArray("/api/mine") << true
             << QByteArray(R"({"term":"o gato","trans":"cat","course":"pt","ex_t":"Vi um gato."})");
         QTest::newRow("read while linked") << call<ReadResult>([](Api& a) { return a.analyseText(u"Olá"_s); })

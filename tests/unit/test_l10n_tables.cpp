@@ -17,6 +17,11 @@ namespace {
 // from the tables, so that a key mistyped in a table (a hyphen for a dash, "..." for "…") shows up as
 // missing instead of passing unnoticed.
 const char16_t* const kKeys[] = {
+    u"The text was too long: it ends at the last whole word that fits.",
+    u"cut at a whole word",
+    u"No program could open the link",
+    u"The share of this text's words to learn that you have learned. Names, numbers and small words "
+    u"such as \"de\" or \"o\" are not counted.",
     u"A newer version is available",
     u"Meanings in",
     u"The server took too long",

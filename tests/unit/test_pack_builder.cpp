@@ -185,6 +185,8 @@ class TestPackBuilder : public QObject {
     void analyserLooksUpForms();
     void damagedTransducerIsRefused();
     void pivotRanksByAgreement();
+    void russianThroughEnglish_data();
+    void russianThroughEnglish();
     void hunspellExpansion_data();
     void hunspellExpansion();
     void hunspellAcceptsExactlyItsForms();
@@ -312,6 +314,49 @@ void TestPackBuilder::pivotRanksByAgreement() {
     // The Spanish word has English only for another part of speech.
     QCOMPARE(unmatched.size(), 1);
     QCOMPARE(unmatched[0].left, QStringLiteral("saudade"));
+}
+
+void TestPackBuilder::russianThroughEnglish_data() {
+    QTest::addColumn<QString>("english"); // senses "; ", synonyms ", "
+    QTest::addColumn<QString>("pos");
+    QTest::addColumn<QString>("russian"); // "" for none
+    QTest::newRow("one word, one sense") << "apple" << "noun" << "яблоко";
+    QTest::newRow("one word of several senses") << "rubbish" << "noun" << "";
+    QTest::newRow("an unconfirmed synonym is not enough") << "garbage, rubbish, waste; refuse" << "noun" << "";
+    QTest::newRow("two synonyms agree") << "country, land; realm" << "noun" << "страна";
+    QTest::newRow("only the entries' first senses vote") << "work, labour" << "noun" << "";
+    QTest::newRow("a noun is not a verb") << "doubt" << "noun" << "";
+    QTest::newRow("a verb is a verb") << "to doubt" << "verb" << "сомневаться, усомниться";
+    QTest::newRow("a noun is not an adjective") << "fine" << "noun" << "";
+    QTest::newRow("an adjective may be one") << "fine" << "adjective" << "красивый";
+    QTest::newRow("a verb takes no noun") << "to land" << "verb" << "";
+}
+
+void TestPackBuilder::russianThroughEnglish() {
+    QFETCH(QString, english);
+    QFETCH(QString, pos);
+    QFETCH(QString, russian);
+    Lexicon lexicon;
+    const auto entry = [](const char* headword, QList<QStringList> senses) {
+        return DictdEntry{QString::fromUtf8(headword), {}, std::move(senses)};
+    };
+    lexicon.setEngRus({entry("apple", {{"яблоко"}}),
+                       entry("rubbish", {{"абсурд"}, {"брак"}}),
+                       entry("waste", {{"брак"}}),
+                       entry("refuse", {{"брак"}}),
+                       entry("country", {{"страна"}, {"деревня"}}),
+                       entry("land", {{"страна", "земля"}}),
+                       entry("work", {{"работать"}, {"работа"}}),
+                       entry("labour", {{"работа"}}),
+                       entry("doubt", {{"сомневаться", "усомниться"}}),
+                       entry("fine", {{"красивый"}})});
+    QList<QStringList> senses;
+    for (const QString& sense : english.split("; "))
+        senses.append(sense.split(", "));
+    QStringList got;
+    for (const QStringList& sense : lexicon.russianFor(senses, pos))
+        got.append(sense.join(", "));
+    QCOMPARE(got.join("; "), russian);
 }
 
 void TestPackBuilder::hunspellExpansion_data() {

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace lg::packs {
 
@@ -47,11 +48,7 @@ void Lexicon::load(const SourcePaths& paths) {
     };
     porEng = dictd(QStringLiteral("por-eng"), true);
     engPor = dictd(QStringLiteral("eng-por"), true);
-    engRus = dictd(QStringLiteral("eng-rus"), true);
-    for (qsizetype i = 0; i < engRus.size(); ++i) {
-        const QString key = wordKey(engRus[i].headword);
-        if (!m_engRusIndex.contains(key)) m_engRusIndex.insert(key, i);
-    }
+    setEngRus(dictd(QStringLiteral("eng-rus"), true));
 
     QElapsedTimer clock;
     clock.start();
@@ -164,22 +161,77 @@ QString Lexicon::portuguese(const QString& text) const {
     return europeanSpelling(mender.mend(text));
 }
 
-QList<QStringList> Lexicon::russianFor(const QList<QStringList>& englishSenses) const {
-    QList<QStringList> russian;
+QList<QStringList> Lexicon::russianFor(const QList<QStringList>& englishSenses, const QString& pos) const {
+    // The first sense of an English word's entry: the others often belong to another part of
+    // speech or another meaning of the English word (act → акт; делать).
+    auto entryOf = [this](const QString& english) -> const DictdEntry* {
+        QString key = wordKey(english);
+        if (key.startsWith(QLatin1String("to "))) key.remove(0, 3);
+        const auto it = m_engRusIndex.constFind(key);
+        return it == m_engRusIndex.cend() || engRus[*it].senses.isEmpty() ? nullptr : &engRus[*it];
+    };
+    const bool verb = pos == QLatin1String("verb");
+    const bool noun = pos == QLatin1String("noun");
+    auto fits = [verb, noun](const QString& russian) {
+        return looksLikeRussianInfinitive(russian) == verb && !(noun && looksLikeRussianAdjective(russian));
+    };
+
+    QStringList words;
+    auto take = [&words](const QString& russian) {
+        if (words.size() < 3 && !words.contains(russian)) words.append(russian);
+    };
+    // A meaning of one English word with one Russian sense is plain on both sides (apple → яблоко).
+    if (!englishSenses.isEmpty() && englishSenses.first().size() == 1)
+        if (const DictdEntry* entry = entryOf(englishSenses.first().first()); entry && entry->senses.size() == 1)
+            for (const QString& russian : entry->senses.first())
+                if (fits(russian)) take(russian);
+    // Otherwise two synonyms of one English sense must give the same Russian: one of them alone
+    // may be meant in another sense (lixo: rubbish → абсурд).
     for (qsizetype s = 0; s < englishSenses.size() && s < 2; ++s) {
-        const QStringList& sense = englishSenses[s];
-        for (qsizetype w = 0; w < sense.size() && w < 2; ++w) {
-            QString key = wordKey(sense[w]);
-            if (key.startsWith(QLatin1String("to "))) key.remove(0, 3);
-            const auto it = m_engRusIndex.constFind(key);
-            if (it == m_engRusIndex.cend()) continue;
-            const DictdEntry& entry = engRus[*it];
-            // Only the first Russian sense: the others often belong to another part of speech
-            // of the English word (act → акт; делать).
-            if (!entry.senses.isEmpty()) russian.append(entry.senses.first().mid(0, 3));
+        QHash<QString, int> votes;
+        QStringList order;
+        for (const QString& english : englishSenses[s]) {
+            const DictdEntry* entry = entryOf(english);
+            if (!entry) continue;
+            QSet<QString> given;
+            for (const QString& russian : entry->senses.first()) {
+                if (!fits(russian) || given.contains(russian)) continue;
+                given.insert(russian);
+                if (++votes[russian] == 1) order.append(russian);
+            }
         }
+        for (const QString& russian : order)
+            if (votes.value(russian) >= 2) take(russian);
     }
-    return russian;
+    if (words.isEmpty()) return {};
+    return {words};
+}
+
+void Lexicon::setEngRus(QList<DictdEntry> entries) {
+    engRus = std::move(entries);
+    m_engRusIndex.clear();
+    for (qsizetype i = 0; i < engRus.size(); ++i) {
+        const QString key = wordKey(engRus[i].headword);
+        if (!m_engRusIndex.contains(key)) m_engRusIndex.insert(key, i);
+    }
+}
+
+bool looksLikeRussianAdjective(const QString& text) {
+    static const QRegularExpression adjective(QStringLiteral("^\\p{L}+(?:ый|ий|ой|ая|яя|ое|ее|ые|ие)$"));
+    return adjective.match(text.trimmed().section(QLatin1Char(' '), 0, 0).toLower()).hasMatch();
+}
+
+bool looksLikeRussianInfinitive(const QString& text) {
+    // The first word of a phrase ("брать с собой"); the usual infinitive endings, less the
+    // nouns that share them.
+    static const QRegularExpression infinitive(
+        QStringLiteral("^\\p{L}+(?:[аеёиоуыяю]ть|ться|тись|чь|чься|[сзд]ти|[сзд]тись)$"));
+    static const QSet<QString> nouns{QStringLiteral("путь"), QStringLiteral("сеть"), QStringLiteral("мать"),
+                                     QStringLiteral("суть"), QStringLiteral("треть"), QStringLiteral("нить"),
+                                     QStringLiteral("ртуть"), QStringLiteral("плеть"), QStringLiteral("жуть"),
+                                     QStringLiteral("муть"), QStringLiteral("сласти"), QStringLiteral("снасти")};
+    const QString first = text.trimmed().section(QLatin1Char(' '), 0, 0).toLower();
+    return infinitive.match(first).hasMatch() && !nouns.contains(first);
 }
 
 QString Lexicon::europeanSpelling(const QString& word) const {

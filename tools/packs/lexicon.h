@@ -35,6 +35,12 @@ struct PivotDictionary {
     QList<DictdEntry> entries;
 };
 
+// True when a Russian word (or a phrase's first word) has an infinitive's ending: говорить,
+// сомневаться, идти, беречь.
+[[nodiscard]] bool looksLikeRussianInfinitive(const QString& text);
+// True when it has an adjective's ending: красивый, русская.
+[[nodiscard]] bool looksLikeRussianAdjective(const QString& text);
+
 class Lexicon {
   public:
     void load(const SourcePaths& paths);
@@ -53,9 +59,16 @@ class Lexicon {
     QList<SentencePair> sentencesRu;
     QStringList notes; // sources used or missing, for the report
 
-    // Russian senses for English ones through eng-rus: the first two synonyms of the first two
-    // senses looked up as English headwords, each giving its first Russian sense.
-    [[nodiscard]] QList<QStringList> russianFor(const QList<QStringList>& englishSenses) const;
+    // A Russian sense for English ones through eng-rus, or none: eng-rus is small and does not say
+    // which meaning of an English word it gives, so only what is unambiguous is taken. A one-word
+    // first English sense whose entry has one sense gives it; otherwise a Russian word counts
+    // when two synonyms of one of the first two English senses both give it in their entries'
+    // first senses. A verb (`pos` "verb") takes only Russian infinitives, anything else none, and
+    // a noun no adjectives (dúvida is not "сомневаться", multa not "красивый").
+    [[nodiscard]] QList<QStringList> russianFor(const QList<QStringList>& englishSenses,
+                                                const QString& pos = {}) const;
+    // Replaces eng-rus (the build reads it from FreeDict).
+    void setEngRus(QList<DictdEntry> entries);
 
     // The European spelling of a Portuguese word when the source gives a Brazilian one the
     // word list lacks (Armênia → Arménia, econômico → económico); the word itself otherwise.

@@ -271,7 +271,7 @@ BuiltPack buildPortuguesePack(const Lexicon& lexicon) {
     addDerivedAdverbs(lexicon, table);
     for (RowDraft& row : table.drafts()) {
         if (row.english.isEmpty() && row.russian.isEmpty()) continue;
-        for (const QStringList& sense : lexicon.russianFor(row.english.list()))
+        for (const QStringList& sense : lexicon.russianFor(row.english.list(), row.pos))
             row.russian.add(sense);
         if (!row.russian.isEmpty()) ++withRussian;
         for (const QString& source : row.sources)

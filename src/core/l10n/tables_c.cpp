@@ -281,6 +281,21 @@ constexpr Row kRows[] = {
     {u"Contact", u"Contacto", u"Связаться"},
     {u"Coming soon", u"Brevemente", u"Скоро появится"},
     {u"Back", u"Voltar", u"Назад"},
+    // The Reader's text box when a text did not fit.
+    {u"The text was too long: it ends at the last whole word that fits.",
+     u"O texto era demasiado longo: termina na última palavra inteira que cabe.",
+     u"Текст был слишком длинным: он обрывается на последнем целом слове, которое поместилось."},
+    {u"cut at a whole word", u"cortado numa palavra inteira", u"обрезан по целому слову"},
+    // The tooltip of the Reader's coverage figure.
+    {u"The share of this text's words to learn that you have learned. Names, numbers and small words "
+     u"such as \"de\" or \"o\" are not counted.",
+     u"A parte das palavras a aprender deste texto que já aprendeu. Nomes, números e palavras pequenas "
+     u"como \"de\" ou \"o\" não contam.",
+     u"Доля слов для изучения в этом тексте, которые вы уже выучили. Имена, числа и короткие слова "
+     u"вроде \"de\" или \"o\" не учитываются."},
+    // A link the desktop found no program for; the address follows.
+    {u"No program could open the link", u"Nenhum programa conseguiu abrir a ligação",
+     u"Ни одна программа не смогла открыть ссылку"},
 };
 
 } // namespace

@@ -78,7 +78,11 @@ public:
         std::optional<QString> exT;
         std::optional<QString> exTrans;
     };
-    QCoro::Task<QString> addMine(NewMine card);
+    struct MineAdded {
+        QString id;
+        bool added = true; // false: the account already had this word with this meaning
+    };
+    QCoro::Task<MineAdded> addMine(NewMine card);
 
     // Device and account.
     QCoro::Task<QString> createDevice(QStringList courses);

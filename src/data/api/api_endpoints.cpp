@@ -95,7 +95,7 @@ QCoro::Task<QList<MineCard>> Api::fetchMine(QString course) {
     co_return cards;
 }
 
-QCoro::Task<QString> Api::addMine(NewMine card) {
+QCoro::Task<Api::MineAdded> Api::addMine(NewMine card) {
     QJsonObject body{{u"term"_s, card.term},
                      {u"trans"_s, card.trans},
                      {u"course"_s, card.course}};
@@ -106,7 +106,9 @@ QCoro::Task<QString> Api::addMine(NewMine card) {
     if (card.exTrans)
         body.insert(u"ex_trans", *card.exTrans);
     const QJsonObject reply = co_await _send(kPost, u"/api/mine"_s, true, body);
-    co_return textOr(reply.value(u"id"));
+    // A service that does not say is taken at its word that the card went in.
+    const QJsonValue added = reply.value(u"added");
+    co_return MineAdded{textOr(reply.value(u"id")), added.isBool() ? added.toBool() : true};
 }
 
 QCoro::Task<QString> Api::createDevice(QStringList courses) {

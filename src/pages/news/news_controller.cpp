@@ -78,14 +78,15 @@ QCoro::Task<> NewsController::_keepWords() {
         card.trans = word.gloss;
         card.note = note;
         try {
-            co_await services.api().addMine(card);
+            // Only new cards count: a second press finds every word already there.
+            const Api::MineAdded added = co_await services.api().addMine(card);
+            if (added.added) ++count;
         } catch (const ApiException& error) {
             failed = true;
             if (self)
                 emit self->notice(error.isUnpaired() ? self->l10n().t(u"Pair the device first"_s) : error.message);
             break;
         }
-        ++count;
     }
     // The deck learns of the new cards only when all of them went in; after a failure the next
     // round of synchronisation brings the ones that did.
@@ -137,7 +138,8 @@ std::optional<QUrl> NewsController::sourceUrl(const Bulletin::Source& source) co
 void NewsController::openSource(int index) {
     const QList<Bulletin::Source> sources = shownSources();
     if (index < 0 || index >= sources.size()) return;
-    if (const std::optional<QUrl> url = sourceUrl(sources[index])) m_services.openUrl(*url);
+    if (const std::optional<QUrl> url = sourceUrl(sources[index]); url && !m_services.openUrl(*url))
+        emit notice(l10n().t(u"No program could open the link"_s) + u": "_s + url->toString());
 }
 
 } // namespace lg

@@ -1,5 +1,6 @@
 #include "pages/reader/read_controller.h"
 
+#include "core/text/capital_names.h"
 #include "data/api/api_exception.h"
 #include "data/detach.h"
 #include "data/l10n.h"
@@ -34,11 +35,6 @@ const QRegularExpression& runs() {
     return pattern;
 }
 
-bool hasLetter(const QString& token) {
-    static const QRegularExpression letter(u"\\p{L}"_s);
-    return letter.match(token).hasMatch();
-}
-
 } // namespace
 
 ReadController::ReadController(AppServices& services, QObject* parent)
@@ -52,12 +48,32 @@ const L10n& ReadController::l10n() const {
 
 void ReadController::setInput(const QString& text) {
     m_state.input = text.left(kMaxInput);
+    m_state.inputCut = false;
+}
+
+void ReadController::inputWasCut() {
+    m_state.inputCut = true;
+    emit changed();
+    emit notice(l10n().t(u"The text was too long: it ends at the last whole word that fits."_s));
+}
+
+QString ReadController::cutAtWord(const QString& text, int limit) {
+    if (text.size() <= limit) return text;
+    qsizetype end = limit;
+    // Back to the white space before the word the limit falls in (not when it falls between two).
+    if (!text[end].isSpace())
+        while (end > 0 && !text[end - 1].isSpace())
+            --end;
+    while (end > 0 && text[end - 1].isSpace())
+        --end;
+    return text.left(end);
 }
 
 bool ReadController::openWith(const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) return false;
-    m_state.input = trimmed.left(kMaxInput);
+    m_state.input = cutAtWord(trimmed, kMaxInput);
+    m_state.inputCut = m_state.input.size() < trimmed.size();
     emit changed();
     return true;
 }
@@ -157,7 +173,8 @@ QCoro::Task<> ReadController::_fromPhoto(bool camera) {
         co_return;
     }
     if (!self) co_return;
-    m_state.input = found.left(kMaxInput);
+    m_state.input = cutAtWord(found, kMaxInput);
+    m_state.inputCut = m_state.input.size() < found.size();
     m_state.busy = false;
     emit changed();
     co_await _run();
@@ -175,14 +192,27 @@ QList<ReadController::Piece> ReadController::pieces(const ReadResult& result) {
         Piece piece;
         piece.text = it.next().captured();
         piece.space = piece.text.at(0).isSpace();
-        if (!piece.space) {
+        out.append(std::move(piece));
+    }
+    // A name's word is drawn plainly even where the same letters are a word elsewhere in the text
+    // ("a Loja do Cidadão" beside "o cartão de cidadão"): the service leaves names out by the same rule.
+    QStringList tokens;
+    QList<bool> lineBreakBefore;
+    for (qsizetype i = 0; i < out.size(); ++i)
+        if (!out[i].space) {
+            tokens.append(out[i].text);
+            lineBreakBefore.append(i > 0 && out[i - 1].text.contains(u'\n'));
+        }
+    const QList<bool> names = capitalNames(tokens, lineBreakBefore);
+    qsizetype token = 0;
+    for (Piece& piece : out) {
+        if (!piece.space && !names[token++]) {
             const auto found = words.constFind(lookupKey(piece.text));
             if (found != words.constEnd()) {
                 piece.word = *found;
                 piece.mark = markFor(found->status);
             }
         }
-        out.append(std::move(piece));
     }
     return out;
 }
@@ -203,15 +233,15 @@ QString ReadController::lookupKey(const QString& token) {
 
 std::optional<int> ReadController::coverage(const ReadResult& result) {
     int running = 0;
-    int passable = 0;
+    int learned = 0;
     for (const Piece& piece : pieces(result)) {
-        if (piece.space || !hasLetter(piece.text)) continue;
+        if (!piece.word) continue;
         ++running;
-        if (piece.mark != Mark::fresh) ++passable;
+        if (piece.mark == Mark::known) ++learned;
     }
     if (running == 0) return std::nullopt;
     // Rounded down: one new word in three hundred is not "100 %".
-    return passable * 100 / running;
+    return learned * 100 / running;
 }
 
 std::optional<QString> ReadController::exampleSentence(const QString& input, const QString& surface) {

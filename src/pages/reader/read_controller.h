@@ -29,6 +29,7 @@ class ReadController : public QObject {
         bool busy = false;            // an analysis or a photo reading runs
         std::optional<QString> error; // the error panel, ready to show
         bool collecting = false;      // "Add the new words to my deck" runs
+        bool inputCut = false;        // the input was longer than kMaxInput: the rest was dropped
     };
 
     // How a piece of the marked text is drawn.
@@ -56,6 +57,11 @@ class ReadController : public QObject {
 
     // The user changed the text box; nothing is redrawn for it.
     void setInput(const QString& text);
+    // The text box dropped what did not fit of a paste: said in the counter line and a notice.
+    void inputWasCut();
+    // The text cut after its last whole word within `limit` characters (nothing of a word longer
+    // than that); the text itself when it fits.
+    [[nodiscard]] static QString cutAtWord(const QString& text, int limit);
     // A text handed over by whoever opened the page: trimmed, it becomes the input. True when
     // there is something to analyse.
     bool openWith(const QString& text);
@@ -73,9 +79,11 @@ class ReadController : public QObject {
     [[nodiscard]] static Mark markFor(const QString& status);
     // What a token is looked up under: letters, marks, apostrophes and hyphens, lower-cased.
     [[nodiscard]] static QString lookupKey(const QString& token);
-    // The share (0..100, rounded down) of the text's running words that a reader gets past: every
-    // token with a letter in it that is not marked new. Function words, names and numbers the
-    // analysis leaves out count as known, since they do not stop a reader. None without words.
+    // The share (0..100, rounded down) of the text's running words to learn that are learned.
+    // Function words, names and numbers (left out by the analysis) are not counted at all: counted
+    // as known they made a text look half known to someone who had learned nothing; nor are words
+    // only in the deck, or adding a text's words would make it "100 % known" at once. None when
+    // the text has no word to learn.
     [[nodiscard]] static std::optional<int> coverage(const ReadResult& result);
     // The first sentence of the input holding the surface, white space collapsed; none when there
     // is none or it is longer than kMaxExample.

@@ -169,10 +169,9 @@ QWidget* ReadPage::buildInput() {
     m_input->installEventFilter(this);
     connect(m_input, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_applyingInput) m_controller->setInput(m_input->toPlainText());
-        m_counter->setText(l10n::count(m_input->toPlainText().size(), m_controller->l10n().language()) +
-                           u" / "_s +
-                           l10n::count(ReadController::kMaxInput, m_controller->l10n().language()));
+        showCount();
     });
+    connect(m_input, &LimitedTextBox::clipped, m_controller, &ReadController::inputWasCut);
     column->addWidget(m_input);
 
     auto* controls = new QHBoxLayout;
@@ -255,6 +254,14 @@ QWidget* ReadPage::buildLegend() {
     return legend;
 }
 
+void ReadPage::showCount() {
+    const L10n& l10n = m_controller->l10n();
+    QString line = l10n::count(m_input->toPlainText().size(), l10n.language()) + u" / "_s +
+                   l10n::count(ReadController::kMaxInput, l10n.language());
+    if (m_controller->state().inputCut) line += u" · "_s + l10n.t(u"cut at a whole word"_s);
+    m_counter->setText(line);
+}
+
 void ReadPage::render() {
     const ReadController::State& s = m_controller->state();
     const L10n& l10n = m_controller->l10n();
@@ -269,8 +276,7 @@ void ReadPage::render() {
         m_input->setPlainText(s.input);
         m_applyingInput = false;
     }
-    m_counter->setText(l10n::count(m_input->toPlainText().size(), ui) + u" / "_s +
-                       l10n::count(ReadController::kMaxInput, ui));
+    showCount();
     setButtonTip(m_camera, l10n.t(u"Photograph a notice"_s));
     setButtonTip(m_gallery, l10n.t(u"Read text from a picture"_s));
     // A focused control that is disabled hands the focus back to the page, not to the next one.
@@ -310,8 +316,12 @@ void ReadPage::render() {
     m_legendKnown->setText(u"learned "_s + l10n::count(r.known, ui));
     const std::optional<int> covered = ReadController::coverage(r);
     m_coverage->setVisible(covered.has_value());
-    if (covered)
+    if (covered) {
         m_coverage->setText(l10n::fill(l10n.t(u"{n} % known"_s), {{u"n", l10n::count(*covered, ui)}}));
+        m_coverage->setToolTip(
+            l10n.t(u"The share of this text's words to learn that you have learned. "
+                   u"Names, numbers and small words such as \"de\" or \"o\" are not counted."_s));
+    }
     // Drawn again only for a new analysis, so a selection or a focused word survives other changes.
     if (m_shown != s.result) {
         m_shown = s.result;

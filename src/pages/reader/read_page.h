@@ -45,6 +45,8 @@ class ReadPage : public QWidget {
     QWidget* buildCollect();
     QWidget* buildLegend();
     void render();
+    // The counter line: characters used of the limit, and whether a text was cut to fit.
+    void showCount();
     // Alt+Left and Ctrl+Enter, wherever the focus is on the page; true when it was one of them.
     bool pageKey(const QKeyEvent* event);
     void fitCollectText();

@@ -14,6 +14,7 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -23,6 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace lg {
@@ -53,6 +55,19 @@ std::pair<int, int> wordPart(const QString& token) {
 
 LimitedTextBox::LimitedTextBox(int limit, QWidget* parent) : QPlainTextEdit(parent), m_limit(limit) {
     connect(this, &QPlainTextEdit::textChanged, this, &LimitedTextBox::clip);
+}
+
+void LimitedTextBox::insertFromMimeData(const QMimeData* source) {
+    if (!source || !source->hasText()) return QPlainTextEdit::insertFromMimeData(source);
+    QTextCursor cursor = textCursor();
+    // characterCount() counts the closing paragraph separator too.
+    const int room = m_limit - (document()->characterCount() - 1 - int(cursor.selectedText().size()));
+    const QString text = source->text();
+    if (text.size() <= room) return QPlainTextEdit::insertFromMimeData(source);
+    cursor.insertText(ReadController::cutAtWord(text, std::max(room, 0)));
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    emit clipped();
 }
 
 void LimitedTextBox::clip() {

@@ -17,12 +17,19 @@ namespace lg {
 class ToneLabel;
 
 // A plain text box that never holds more than its limit: typing, pasting and dropping past it
-// keep only what fits.
+// keep only what fits, a pasted or dropped text up to its last whole word that fits.
 class LimitedTextBox : public QPlainTextEdit {
     Q_OBJECT
   public:
     LimitedTextBox(int limit, QWidget* parent = nullptr);
     [[nodiscard]] int limit() const { return m_limit; }
+
+  signals:
+    // A pasted or dropped text did not fit whole.
+    void clipped();
+
+  protected:
+    void insertFromMimeData(const QMimeData* source) override;
 
   private:
     void clip();
