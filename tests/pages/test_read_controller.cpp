@@ -230,15 +230,17 @@ class ReadControllerTest : public QObject {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("words");
         QTest::addColumn<int>("coverage"); // -1: none
-        // Three words to learn: one learned; the name, the number and the function words do not count,
-        // nor does a word only in the deck.
+        // Three words to learn: one learned, one in the deck; the name, the number and the function
+        // words do not count.
         QTest::newRow("only words to learn count")
             << u"O Funchal tem 3 casas e sol."_s
-            << QStringList{u"tem:known"_s, u"casas:new"_s, u"sol:in_deck"_s} << 33;
+            << QStringList{u"tem:known"_s, u"casas:new"_s, u"sol:in_deck"_s} << 66;
         QTest::newRow("rounded down")
             << u"casa mesa sol"_s << QStringList{u"casa:known"_s, u"mesa:known"_s, u"sol:new"_s} << 66;
-        QTest::newRow("nothing learned")
-            << u"casa, mesa, de o a"_s << QStringList{u"casa:new"_s, u"mesa:in_deck"_s} << 0;
+        QTest::newRow("nothing met")
+            << u"casa, mesa, de o a"_s << QStringList{u"casa:new"_s, u"mesa:new"_s} << 0;
+        QTest::newRow("in the deck counts")
+            << u"casa, mesa, de o a"_s << QStringList{u"casa:new"_s, u"mesa:in_deck"_s} << 50;
         QTest::newRow("no words") << u"2026 — 14:30"_s << QStringList{} << -1;
         QTest::newRow("function words only") << u"de o a"_s << QStringList{} << -1;
     }

@@ -20,8 +20,8 @@ const char16_t* const kKeys[] = {
     u"The text was too long: it ends at the last whole word that fits.",
     u"cut at a whole word",
     u"No program could open the link",
-    u"The share of this text's words to learn that you have learned. Names, numbers and small words "
-    u"such as \"de\" or \"o\" are not counted.",
+    u"The share of this text's words to learn that you have learned or have in your deck. Names, "
+    u"numbers and small words such as \"de\" or \"o\" are not counted.",
     u"A newer version is available",
     u"Meanings in",
     u"The server took too long",

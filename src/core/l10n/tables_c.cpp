@@ -287,12 +287,12 @@ constexpr Row kRows[] = {
      u"Текст был слишком длинным: он обрывается на последнем целом слове, которое поместилось."},
     {u"cut at a whole word", u"cortado numa palavra inteira", u"обрезан по целому слову"},
     // The tooltip of the Reader's coverage figure.
-    {u"The share of this text's words to learn that you have learned. Names, numbers and small words "
-     u"such as \"de\" or \"o\" are not counted.",
-     u"A parte das palavras a aprender deste texto que já aprendeu. Nomes, números e palavras pequenas "
-     u"como \"de\" ou \"o\" não contam.",
-     u"Доля слов для изучения в этом тексте, которые вы уже выучили. Имена, числа и короткие слова "
-     u"вроде \"de\" или \"o\" не учитываются."},
+    {u"The share of this text's words to learn that you have learned or have in your deck. Names, "
+     u"numbers and small words such as \"de\" or \"o\" are not counted.",
+     u"A parte das palavras a aprender deste texto que já aprendeu ou tem no seu baralho. Nomes, "
+     u"números e palavras pequenas como \"de\" ou \"o\" não contam.",
+     u"Доля слов для изучения в этом тексте, которые вы уже выучили или добавили в колоду. Имена, "
+     u"числа и короткие слова вроде \"de\" или \"o\" не учитываются."},
     // A link the desktop found no program for; the address follows.
     {u"No program could open the link", u"Nenhum programa conseguiu abrir a ligação",
      u"Ни одна программа не смогла открыть ссылку"},

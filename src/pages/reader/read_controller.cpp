@@ -233,15 +233,15 @@ QString ReadController::lookupKey(const QString& token) {
 
 std::optional<int> ReadController::coverage(const ReadResult& result) {
     int running = 0;
-    int learned = 0;
+    int met = 0;
     for (const Piece& piece : pieces(result)) {
         if (!piece.word) continue;
         ++running;
-        if (piece.mark == Mark::known) ++learned;
+        if (piece.mark != Mark::fresh) ++met;
     }
     if (running == 0) return std::nullopt;
     // Rounded down: one new word in three hundred is not "100 %".
-    return learned * 100 / running;
+    return met * 100 / running;
 }
 
 std::optional<QString> ReadController::exampleSentence(const QString& input, const QString& surface) {

@@ -79,11 +79,10 @@ class ReadController : public QObject {
     [[nodiscard]] static Mark markFor(const QString& status);
     // What a token is looked up under: letters, marks, apostrophes and hyphens, lower-cased.
     [[nodiscard]] static QString lookupKey(const QString& token);
-    // The share (0..100, rounded down) of the text's running words to learn that are learned.
-    // Function words, names and numbers (left out by the analysis) are not counted at all: counted
-    // as known they made a text look half known to someone who had learned nothing; nor are words
-    // only in the deck, or adding a text's words would make it "100 % known" at once. None when
-    // the text has no word to learn.
+    // The share (0..100, rounded down) of the text's running words to learn that are learned or in
+    // the deck: what the learner has met. Function words, names and numbers (left out by the
+    // analysis) are not counted at all: counted as known they made a text look half known to
+    // someone who had met nothing. None when the text has no word to learn.
     [[nodiscard]] static std::optional<int> coverage(const ReadResult& result);
     // The first sentence of the input holding the surface, white space collapsed; none when there
     // is none or it is longer than kMaxExample.

@@ -319,7 +319,7 @@ void ReadPage::render() {
     if (covered) {
         m_coverage->setText(l10n::fill(l10n.t(u"{n} % known"_s), {{u"n", l10n::count(*covered, ui)}}));
         m_coverage->setToolTip(
-            l10n.t(u"The share of this text's words to learn that you have learned. "
+            l10n.t(u"The share of this text's words to learn that you have learned or have in your deck. "
                    u"Names, numbers and small words such as \"de\" or \"o\" are not counted."_s));
     }
     // Drawn again only for a new analysis, so a selection or a focused word survives other changes.
