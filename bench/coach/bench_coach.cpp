@@ -8,20 +8,16 @@
 // names another database (the PostgreSQL cluster of tests/support/with-postgres.sh, say).
 // Usage: bench_coach [--service BIN] [--packs DIR] [--content DIR] [--db SPEC] [--rounds N]
 
+#include "support/service_bench.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -29,49 +25,10 @@
 
 namespace {
 
-struct Reply {
-    int status = 0;
-    QJsonObject json;
-    double ms = 0;
-};
+using bench::Client;
+using bench::Reply;
 
-class Client {
-  public:
-    explicit Client(QString base) : m_base(std::move(base)) {}
-
-    Reply post(const QString& path, const QJsonObject& body) {
-        QNetworkRequest request(QUrl(m_base + path));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        if (!token.isEmpty()) request.setRawHeader("x-device-token", token);
-        QElapsedTimer timer;
-        timer.start();
-        QNetworkReply* reply = m_nam.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        Reply out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                  QJsonDocument::fromJson(reply->readAll()).object(), double(timer.nsecsElapsed()) / 1e6};
-        reply->deleteLater();
-        return out;
-    }
-
-    QByteArray token;
-
-  private:
-    QString m_base;
-    QNetworkAccessManager m_nam;
-};
-
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    return values[size_t(p * double(values.size() - 1))];
-}
-
-void report(const QString& what, const std::vector<double>& ms) {
-    if (ms.empty()) return;
-    std::printf("%-60s n=%zu  p50 %.1f ms  p95 %.1f ms  max %.1f ms\n", qPrintable(what), ms.size(), percentile(ms, 0.5),
-                percentile(ms, 0.95), *std::max_element(ms.begin(), ms.end()));
-}
+void report(const QString& what, const std::vector<double>& ms) { bench::report(what, ms, 1, 60); }
 
 // A scene's shortest way from its start to a done turn, one authored example per step.
 struct Walk {
@@ -148,29 +105,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    QTemporaryDir data;
-    QStringList serviceArgs{"serve",    "--listen",           "127.0.0.1:0", "--data", data.path(), "--content",
-                            args.value("content"), "--packs", args.value("packs"), "--warm", "--quota", "1000000"};
-    if (args.isSet("db")) serviceArgs << "--db" << args.value("db");
-    QProcess service;
-    service.setProgram(args.value("service"));
-    service.setArguments(serviceArgs);
-    service.setProcessChannelMode(QProcess::SeparateChannels);
-    service.start();
-    QString base;
-    static const QRegularExpression listening(QStringLiteral("listening on (https?://\\S+)"));
-    QElapsedTimer started;
-    started.start();
-    QByteArray output;
-    while (base.isEmpty() && started.elapsed() < 120000 && service.state() != QProcess::NotRunning) {
-        service.waitForReadyRead(200);
-        output += service.readAllStandardOutput() + service.readAllStandardError();
-        if (const auto m = listening.match(QString::fromUtf8(output)); m.hasMatch()) base = m.captured(1);
-    }
-    if (base.isEmpty()) {
-        std::fprintf(stderr, "the service did not start:\n%s\n", output.constData());
-        return 1;
-    }
+    const bench::ServiceProcess service(args.value("service"), args.value("content"), args.value("packs"),
+                                        args.value("db"), {"--warm", "--quota", "1000000"});
+    const QString& base = service.base();
+    if (base.isEmpty()) return 1;
     std::printf("service on %s (%s); %lld scenes\n", qPrintable(base),
                 args.isSet("db") ? "the given database" : "SQLite", static_cast<long long>(walks.size()));
 
@@ -231,7 +169,5 @@ int main(int argc, char** argv) {
     }
     report("POST /api/coach message, all", all);
     report("POST /api/coach stop, with the recap", stops);
-    service.terminate();
-    service.waitForFinished(10000);
     return failures == 0 && unfinished == 0 ? 0 : 1;
 }

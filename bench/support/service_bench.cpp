@@ -14,8 +14,9 @@ namespace bench {
 
 ServiceProcess::ServiceProcess(const QString& binary, const QString& content, const QString& packs, const QString& db,
                                const QStringList& extra) {
-    QStringList args{"serve", "--listen", "127.0.0.1:0", "--data", m_data.path(), "--content", content,
-                     "--packs", packs};
+    QStringList args{"serve", "--listen", "127.0.0.1:0", "--data", m_data.path()};
+    if (!content.isEmpty()) args << "--content" << content;
+    if (!packs.isEmpty()) args << "--packs" << packs;
     if (!db.isEmpty()) args << "--db" << db;
     args << extra;
     m_process.setProgram(binary);
@@ -78,12 +79,9 @@ double percentile(std::vector<double> values, double p) {
     return values[size_t(p * double(values.size() - 1))];
 }
 
-void report(const char* what, const std::vector<double>& ms, int decimals) {
-    if (ms.empty()) {
-        std::printf("%-40s n=0\n", what);
-        return;
-    }
-    std::printf("%-40s n=%zu  p50 %.*f ms  p95 %.*f ms  max %.*f ms\n", what, ms.size(), decimals,
+void report(const QString& what, const std::vector<double>& ms, int decimals, int width) {
+    if (ms.empty()) return;
+    std::printf("%-*s n=%zu  p50 %.*f ms  p95 %.*f ms  max %.*f ms\n", width, qPrintable(what), ms.size(), decimals,
                 percentile(ms, 0.5), decimals, percentile(ms, 0.95), decimals, *std::max_element(ms.begin(), ms.end()));
 }
 

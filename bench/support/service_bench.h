@@ -24,7 +24,8 @@ struct Reply {
 // lingrove-service on 127.0.0.1 with a port of its own; stopped when this goes away.
 class ServiceProcess {
   public:
-    // `db` empty: SQLite in the temporary data directory. `extra` is added to the serve command.
+    // `db` empty: SQLite in the temporary data directory; `content`, `packs` empty: the service's
+    // own defaults. `extra` is added to the serve command.
     ServiceProcess(const QString& binary, const QString& content, const QString& packs, const QString& db,
                    const QStringList& extra = {});
     ~ServiceProcess();
@@ -55,7 +56,7 @@ class Client {
 };
 
 [[nodiscard]] double percentile(std::vector<double> values, double p);
-// "what  n=…  p50 … ms  p95 … ms  max … ms"
-void report(const char* what, const std::vector<double>& ms, int decimals = 1);
+// "what  n=…  p50 … ms  p95 … ms  max … ms", `what` padded to `width`; nothing for no times.
+void report(const QString& what, const std::vector<double>& ms, int decimals = 1, int width = 40);
 
 } // namespace bench

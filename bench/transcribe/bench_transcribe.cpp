@@ -9,6 +9,7 @@
 #include "speech/audio_decoder.h"
 #include "speech/speech_recogniser.h"
 #include "support/speech_take.h"
+#include "support/service_bench.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -19,9 +20,6 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -35,15 +33,7 @@ double cpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    return values[size_t(p * double(values.size() - 1))];
-}
-
-void report(const char* what, const std::vector<double>& ms) {
-    std::printf("%-44s n=%zu  p50 %7.1f ms  p95 %7.1f ms  max %7.1f ms\n", what, ms.size(),
-                percentile(ms, 0.5), percentile(ms, 0.95), *std::max_element(ms.begin(), ms.end()));
-}
+void report(const char* what, const std::vector<double>& ms) { bench::report(what, ms, 1, 44); }
 
 struct Posted {
     int status = 0;
@@ -132,26 +122,9 @@ int main(int argc, char** argv) {
     report("decode + recognise, wall", totalMs);
     report("decode + recognise, CPU of this process", totalCpuMs);
 
-    QTemporaryDir data;
-    QProcess service;
-    service.setProgram(args.value("service"));
-    service.setArguments(
-        {"serve", "--listen", "127.0.0.1:0", "--data", data.path(), "--warm", "--quota", "100000"});
-    service.start();
-    QString base;
-    static const QRegularExpression listening(QStringLiteral("listening on (https?://\\S+)"));
-    QElapsedTimer started;
-    started.start();
-    QByteArray output;
-    while (base.isEmpty() && started.elapsed() < 120000 && service.state() != QProcess::NotRunning) {
-        service.waitForReadyRead(200);
-        output += service.readAllStandardOutput() + service.readAllStandardError();
-        if (const auto m = listening.match(QString::fromUtf8(output)); m.hasMatch()) base = m.captured(1);
-    }
-    if (base.isEmpty()) {
-        std::fprintf(stderr, "the service did not start:\n%s\n", output.constData());
-        return 1;
-    }
+    const bench::ServiceProcess service(args.value("service"), {}, {}, {}, {"--warm", "--quota", "100000"});
+    const QString& base = service.base();
+    if (base.isEmpty()) return 1;
     QNetworkAccessManager nam;
     int failures = postTake(nam, base, take).status != 200; // waits for the warm-up
     std::vector<double> httpMs;
@@ -162,7 +135,5 @@ int main(int argc, char** argv) {
     }
     report("POST /api/transcribe, wall", httpMs);
     std::printf("%d answers other than 200\n", failures);
-    service.terminate();
-    service.waitForFinished(10000);
     return failures == 0 ? 0 : 1;
 }
