@@ -140,13 +140,7 @@ QCoro::Task<> CoachController::_open(Scenario scenario) {
     try {
         const CoachTurn turn = co_await services.api().coachStart(course, scenario.key, m_scenePace);
         if (!self) co_return;
-        m_state.lines.append(CoachLine{true, turn.reply, {}, turn.gloss, {}});
-        m_state.hints = turn.done ? QList<CoachTurn::Hint>() : turn.hints;
-        m_state.sending = false;
-        m_state.complete = turn.done;
-        emit changed();
-        emit toBottom();
-        speak(turn.reply);
+        takeCoachLine(turn);
     } catch (const ApiException& error) {
         if (!self) co_return;
         m_state.sending = false;
@@ -154,6 +148,16 @@ QCoro::Task<> CoachController::_open(Scenario scenario) {
         setError(error.message, false);
         emit changed();
     }
+}
+
+void CoachController::takeCoachLine(const CoachTurn& turn) {
+    m_state.lines.append(CoachLine{true, turn.reply, {}, turn.gloss, {}});
+    m_state.hints = turn.done ? QList<CoachTurn::Hint>() : turn.hints;
+    m_state.sending = false;
+    m_state.complete = turn.done;
+    emit changed();
+    emit toBottom();
+    speak(turn.reply);
 }
 
 QCoro::Task<> CoachController::_send() {
@@ -185,13 +189,7 @@ QCoro::Task<> CoachController::_send() {
                 break;
             }
         }
-        m_state.lines.append(CoachLine{true, turn.reply, {}, turn.gloss, {}});
-        m_state.hints = turn.done ? QList<CoachTurn::Hint>() : turn.hints;
-        m_state.sending = false;
-        m_state.complete = turn.done;
-        emit changed();
-        emit toBottom();
-        speak(turn.reply);
+        takeCoachLine(turn);
     } catch (const ApiException& error) {
         if (!self) co_return;
         // The learner's line stays: the scene goes on from it.

@@ -104,6 +104,8 @@ class CoachController : public QObject {
 
   private:
     void setError(const QString& message, bool inScene);
+    // The coach's answer appended, its hints offered (none once done), and read aloud.
+    void takeCoachLine(const CoachTurn& turn);
     void replaceInput(const QString& text);
     QCoro::Task<> discardTake();
 
