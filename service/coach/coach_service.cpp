@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QSet>
+#include <QSet>
 #include <QUuid>
 
 Q_LOGGING_CATEGORY(lgCoachTurns, "lingrove.service.coach.turns")
@@ -184,6 +185,23 @@ QString englishRemark(const QString& text, const QString& ui) {
 
 // The words of the dictionary one slip (a letter left out, added, changed, or two swapped) from
 // a lower-case `word`.
+// English contractions typed without their apostrophe ("dont", "im"): the commonest slip of all,
+// and one a spelling dictionary answers badly ("dont" is one letter from "font").
+QString withApostrophe(const QString& lower) {
+    static const QSet<QString> contractions{
+        u"don't"_s,    u"doesn't"_s, u"didn't"_s, u"can't"_s,  u"couldn't"_s, u"wouldn't"_s, u"shouldn't"_s,
+        u"won't"_s,    u"isn't"_s,   u"aren't"_s, u"wasn't"_s, u"weren't"_s,  u"haven't"_s,  u"hasn't"_s,
+        u"hadn't"_s,   u"mustn't"_s, u"needn't"_s, u"i'm"_s,   u"i've"_s,     u"i'll"_s,     u"i'd"_s,
+        u"you're"_s,   u"you've"_s,  u"you'll"_s, u"they're"_s, u"they've"_s, u"they'll"_s,  u"we've"_s,
+        u"that's"_s,   u"there's"_s, u"what's"_s, u"let's"_s,  u"he's"_s,     u"she's"_s,    u"it'll"_s};
+    for (const qsizetype back : {1, 2}) {
+        if (lower.size() <= back) continue;
+        const QString candidate = QString(lower).insert(lower.size() - back, u'\'');
+        if (contractions.contains(candidate)) return candidate.startsWith(u"i'"_s) ? u"I"_s + candidate.mid(1) : candidate;
+    }
+    return {};
+}
+
 QStringList oneSlipWords(const Speller& speller, const QString& word) {
     static const QString letters = u"abcdefghijklmnopqrstuvwxyz'"_s;
     QStringList out;
@@ -273,8 +291,9 @@ QList<CoachFix> CoachService::correctEnglish(const QString& text, QString* fixed
         // One slip and hunspell's first suggestion is that slip undone; otherwise the fix is a guess.
         // hunspell's suggestions take tens of milliseconds, so a word only one slip from a single
         // word needs none: that word is the fix.
-        const QStringList near = oneSlipWords(*m_english, word.toLower());
-        QString suggestion = near.size() == 1 ? near.first() : QString();
+        const QString contraction = withApostrophe(word.toLower());
+        const QStringList near = contraction.isEmpty() ? oneSlipWords(*m_english, word.toLower()) : QStringList{};
+        QString suggestion = !contraction.isEmpty() ? contraction : near.size() == 1 ? near.first() : QString();
         if (near.size() > 1) {
             suggestion = m_english->suggest(word).value(0);
             if (!near.contains(suggestion.toLower())) continue;

@@ -383,6 +383,9 @@ class ServiceCoachTest : public QObject {
         const ServiceReply today = post(token, say("en", "standup", "Today I'll organise the tests with Marek.", "pt"));
         QCOMPARE(today.json["you_fixed"].toString(), QString("Today I'll organise the tests with Marek."));
         QCOMPARE(today.json["note"].toString(), QString());
+        // A contraction typed without its apostrophe gets it back, not a word one letter away.
+        const ServiceReply contracted = post(token, say("en", "standup", "The build dont start and im stuck.", "pt"));
+        QCOMPARE(contracted.json["you_fixed"].toString(), QString("The build don't start and I'm stuck."));
         QVERIFY(post(token, stop("pt")).json["recap"].toString().contains(QString("recieved → received")));
     }
 
