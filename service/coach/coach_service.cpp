@@ -11,7 +11,6 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QSet>
-#include <QSet>
 #include <QUuid>
 
 Q_LOGGING_CATEGORY(lgCoachTurns, "lingrove.service.coach.turns")
