@@ -6,6 +6,7 @@
 #include "ui/text_scale.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -33,12 +34,17 @@ ToneLabel* ListRow::addLine(const QString& text, double size, Tone tone, QFont::
     return label;
 }
 
-ElidedLabel* ListRow::addElidedLine(const QString& text, double size, Tone tone, QFont::Weight weight) {
+ElidedLabel* ListRow::addElidedLine(const QString& text, double size, Tone tone, QFont::Weight weight, bool italic) {
     auto* label = new ElidedLabel(this);
     label->setText(text);
     label->setTone(tone);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    followLook(label, [label, size, weight] { label->setTextFont(uiFont(size, weight)); });
+    // The font is set again on every change of look, so the italic belongs here, not to the caller.
+    followLook(label, [label, size, weight, italic] {
+        QFont font = uiFont(size, weight);
+        font.setItalic(italic);
+        label->setTextFont(font);
+    });
     m_texts->addWidget(label);
     if (text.isEmpty() == false && this->text().isEmpty()) setText(text);
     return label;
@@ -88,6 +94,16 @@ bool ListRow::hasHeightForWidth() const {
 
 int ListRow::heightForWidth(int width) const {
     return layout()->totalHeightForWidth(width);
+}
+
+// A row opens on Enter like a link, not only on Space like a push button.
+void ListRow::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void ListRow::paintEvent(QPaintEvent*) {

@@ -29,7 +29,7 @@ class ListRow : public QAbstractButton {
     [[nodiscard]] ToneLabel* line(int index) const { return m_lines.value(index); }
     // A new line under the others that stays on one line and ends with an ellipsis when too long.
     ElidedLabel* addElidedLine(const QString& text, double size, Tone tone = Tone::text,
-                               QFont::Weight weight = QFont::Normal);
+                               QFont::Weight weight = QFont::Normal, bool italic = false);
     // A widget of its own as a new line under the others (clicks on it belong to the row).
     void addLineWidget(QWidget* widget);
     // A widget before the lines (an icon); set once.
@@ -46,6 +46,7 @@ class ListRow : public QAbstractButton {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 

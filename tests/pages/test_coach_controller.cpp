@@ -306,6 +306,14 @@ class CoachControllerTest : public QObject {
         QCOMPARE(f.state().error, std::optional<QString>(u"That message is too long."_s));
         QCOMPARE(notices.size(), 1);
         QCOMPARE(notices.first().first().toString(), u"That message is too long."_s);
+        // A reply lost on the way says so in words, not by the socket's name.
+        ScriptedReply broken = ScriptedReply::json(200, j("{'reply':'Muito bem.'}"));
+        broken.closeMidBody = true;
+        f.coach.append(broken);
+        f.controller->setInput(u"Olá outra vez"_s);
+        QVERIFY(runTask(f.controller->_send()).ok());
+        QVERIFY(f.state().scene);
+        QCOMPARE(f.state().error, std::optional<QString>(u"The coach needs a connection."_s));
 
         // A failed stop still closes the scene, with the message on the picker.
         f.coach.append(ScriptedReply::json(500, j("{'error':'database unavailable'}")));

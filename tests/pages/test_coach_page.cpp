@@ -187,6 +187,18 @@ class CoachPageTest : public QObject {
         f.shoot(u"recap"_s);
     }
 
+    // A scene opens from the keyboard, like a link, and the reply box has the keyboard then.
+    void aSceneOpensOnEnter() {
+        Fixture f;
+        f.page->activateWindow();
+        f.coach.append(ScriptedReply::json(200, turn(u"Bom dia! O que vai ser?"_s)));
+        QAbstractButton* scene = f.shown<QAbstractButton>(u"coachScene_0"_s);
+        scene->setFocus();
+        QTest::keyClick(scene, Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return f.shown(u"coachConversation"_s) && !f.state().sending; }, 5000));
+        QCOMPARE(f.state().scene->key, u"cafe"_s);
+    }
+
     void hintChipsFillTheInputAndEnterSends() {
         Fixture f;
         f.openCafe();

@@ -69,6 +69,11 @@ void CoachController::speak(const QString& text) {
     detach(m_services.audio().speak(text, m_state.course), "coach speech");
 }
 
+// What a failed coach request tells the learner: the connection in words, not the socket's name.
+QString CoachController::failureText(const ApiException& error) const {
+    return error.isOffline() ? l10n().t(u"The coach needs a connection."_s) : error.message;
+}
+
 void CoachController::setError(const QString& message, bool inScene) {
     m_state.error = message;
     // The open conversation has no place for it: it shows at once, and on the picker later.
@@ -115,7 +120,7 @@ QCoro::Task<> CoachController::_load() {
         if (error.isUnpaired())
             m_state.paired = false;
         else
-            m_state.error = error.isOffline() ? l10n().t(u"The coach needs a connection."_s) : error.message;
+            m_state.error = failureText(error);
     }
     emit changed();
 }
@@ -145,7 +150,7 @@ QCoro::Task<> CoachController::_open(Scenario scenario) {
         if (!self) co_return;
         m_state.sending = false;
         m_state.scene.reset();
-        setError(error.message, false);
+        setError(failureText(error), false);
         emit changed();
     }
 }
@@ -194,7 +199,7 @@ QCoro::Task<> CoachController::_send() {
         if (!self) co_return;
         // The learner's line stays: the scene goes on from it.
         m_state.sending = false;
-        setError(error.message, true);
+        setError(failureText(error), true);
         emit changed();
     }
 }
@@ -219,7 +224,7 @@ QCoro::Task<> CoachController::_stop() {
         m_state.recap = recap.trimmed().isEmpty() ? l10n().t(u"Scene closed."_s) : recap;
     } catch (const ApiException& error) {
         if (!self) co_return;
-        setError(error.message, false);
+        setError(failureText(error), false);
     }
     m_state.scene.reset();
     m_state.sending = false;

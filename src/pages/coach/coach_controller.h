@@ -5,6 +5,7 @@
 // transcript, sends one message at a time and never touches a widget.
 
 #include "core/wire/study.h"
+#include "data/api/api_exception.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -104,6 +105,7 @@ class CoachController : public QObject {
 
   private:
     void setError(const QString& message, bool inScene);
+    [[nodiscard]] QString failureText(const ApiException& error) const;
     // The coach's answer appended, its hints offered (none once done), and read aloud.
     void takeCoachLine(const CoachTurn& turn);
     void replaceInput(const QString& text);

@@ -71,12 +71,7 @@ CoachPage::CoachPage(AppServices& services, PageHost& host, QWidget* parent,
           auto* row = new ListRow(ListRow::Frame::panel);
           row->setObjectName(u"coachScene_%1"_s.arg(index));
           row->addLine({}, 15, Tone::text, QFont::DemiBold);
-          ElidedLabel* open = row->addElidedLine({}, 12.5, Tone::muted);
-          followLook(row, [open] {
-              QFont font = uiFont(12.5);
-              font.setItalic(true);
-              open->setTextFont(font);
-          });
+          ElidedLabel* open = row->addElidedLine({}, 12.5, Tone::muted, QFont::Normal, true);
           auto* arrow = new QLabel;
           arrow->setFixedSize(20, 20);
           followLook(arrow, [arrow] {
@@ -312,7 +307,10 @@ QWidget* CoachPage::buildInputBar() {
 
     m_send = iconButton(glyph::kSend, 24, Tone::accent, QString());
     m_send->setObjectName(u"coachSend"_s);
-    connect(m_send, &QToolButton::clicked, this, [this] { detach(m_controller->_send(), "coach send"); });
+    connect(m_send, &QToolButton::clicked, this, [this] {
+        m_input->setFocus(); // the next reply is typed straight away
+        detach(m_controller->_send(), "coach send");
+    });
     row->addWidget(m_send, 0, Qt::AlignVCenter);
     return bar;
 }
@@ -328,6 +326,13 @@ void CoachPage::render() {
     m_conversation->setVisible(ready && s.scene.has_value());
     renderPicker();
     renderConversation();
+    const bool showsScene = ready && s.scene.has_value();
+    if (showsScene != m_showedScene) {
+        m_showedScene = showsScene;
+        // An opened scene takes the keyboard for the reply; a closed one shows its recap, at the top.
+        if (showsScene && window()->isActiveWindow()) m_input->setFocus();
+        if (!showsScene) m_picker->verticalScrollBar()->setValue(0);
+    }
 }
 
 void CoachPage::renderPicker() {

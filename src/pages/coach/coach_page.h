@@ -87,6 +87,8 @@ class CoachPage : public QWidget {
     Spinner* m_spinner;
 
     QScrollArea* m_picker;
+
+    bool m_showedScene = false; // what the last render showed: a scene opening or closing moves the view
     QToolButton* m_level;
     ToneLabel* m_intro;
     QWidget* m_recapBox;
