@@ -144,7 +144,9 @@ Corrected Corrector::correct(const QString& text, const QString& ui) const {
         }
         if (fix.isEmpty()) continue;
         QString why;
-        if (brazilian)
+        // Brazil's dictionary takes some accentless slips ("cafe"); a fix Brazil writes too is no
+        // Brazilian spelling, just a missing accent.
+        if (brazilian && !m_ptBr->accepts(fix))
             why = inUi(ui, QStringLiteral("Brazilian spelling; in Portugal: %1"),
                        QStringLiteral("Grafia do Brasil; em Portugal: %1"),
                        QStringLiteral("Бразильское написание; в Португалии: %1"))

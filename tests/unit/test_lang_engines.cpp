@@ -169,6 +169,10 @@ class TestLangEngines : public QObject {
         const Corrected br = corrector.correct(QStringLiteral("econômico"), QStringLiteral("pt"));
         QCOMPARE(br.text, QStringLiteral("económico"));
         QVERIFY2(br.fixes.value(0).why.contains(QStringLiteral("Brasil")), qPrintable(br.fixes.value(0).why));
+        // A missing accent that Brazil's dictionary lets pass is still a missing accent.
+        const Corrected accent = corrector.correct(QStringLiteral("um cafe"), QStringLiteral("en"));
+        QCOMPARE(accent.text, QStringLiteral("um café"));
+        QCOMPARE(accent.fixes.value(0).why, QStringLiteral("Missing or wrong accent"));
         QVERIFY(corrector.correct(QStringLiteral("Bom dia, como está?"), QStringLiteral("en")).fixes.isEmpty());
 
         const QList<BrazilNote> notes =
