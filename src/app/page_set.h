@@ -18,6 +18,8 @@ inline constexpr int kCardsPage = 1;
 inline constexpr int kTranslatePage = 2;
 inline constexpr int kDictionaryPage = 3;
 inline constexpr int kVerbsPage = 4;
+inline constexpr int kProgressPage = 5;
+inline constexpr int kSettingsPage = 6;
 
 [[nodiscard]] const std::array<PageInfo, kPageCount>& pageSet();
 
