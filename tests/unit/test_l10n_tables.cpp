@@ -487,8 +487,18 @@ const char16_t* const kDesktopKeys[] = {u"Website", u"Privacy", u"Theme", u"Cont
 const char16_t* const kKeychainKeys[] = {
     u"The keychain is not answering, so this device's link cannot be read yet — trying again…"};
 
+// Texts of the Progress page, the Settings page and of the fixes a newcomer asked for, kept apart so
+// work on them in parallel merges cleanly.
+const QStringList kProgressKeys = {};
+const QStringList kSettingsKeys = {};
+const QStringList kWordsFixKeys = {};
+const QStringList kShellFixKeys = {};
+
 QSet<QString> listedKeys() {
     QSet<QString> keys;
+    for (const auto* list : {&kProgressKeys, &kSettingsKeys, &kWordsFixKeys, &kShellFixKeys})
+        for (const QString& key : *list)
+            keys.insert(key);
     for (const char16_t* key : kKeys)
         keys.insert(QString::fromUtf16(key));
     for (const char16_t* key : kDesktopKeys)
