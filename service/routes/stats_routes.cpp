@@ -9,6 +9,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTimeZone>
 #include <cmath>
 
 namespace lg::service {
@@ -19,6 +21,7 @@ namespace {
 // at 90 %: booked-as-known cards must be confirmed by an answer first.
 constexpr char kLearned[] = "s.reps > 0 AND s.stability >= 21";
 constexpr int kForecastDays = 14;
+constexpr int kCalendarDays = 84; // twelve weeks of study days
 constexpr int kMinSideAnswers = 5; // fewer answers than this leave a readiness side unmeasured
 
 int percent(qint64 part, qint64 whole) {
@@ -78,22 +81,59 @@ QJsonObject totals(ServiceContext& ctx, const QString& account, const QString& n
     };
 }
 
-// Cards due on each of the coming days (UTC), today including everything overdue.
-QJsonArray forecast(ServiceContext& ctx, const QString& account, const QDateTime& now) {
-    const QDate today = now.date();
-    const QDateTime end(today.addDays(kForecastDays), QTime(0, 0), Qt::UTC);
+// The learner's zone from "tz" (an IANA name), so days start at their midnight; UTC when it is absent
+// or not a zone this machine knows.
+QTimeZone learnerZone(const HttpRequest& request) {
+    static const QRegularExpression shape(QStringLiteral("^[A-Za-z0-9_+\\-]+(/[A-Za-z0-9_+\\-]+){0,2}$"));
+    const QString name = request.queryValue(QStringLiteral("tz"));
+    if (name.size() > 64 || !shape.match(name).hasMatch()) return QTimeZone::utc();
+    QTimeZone zone(name.toLatin1());
+    return zone.isValid() ? zone : QTimeZone::utc();
+}
+
+QDateTime startOfDay(const QDate& day, const QTimeZone& zone) {
+    return day.startOfDay(zone).toUTC();
+}
+
+// Cards due on each of the coming days in the learner's zone, today including everything overdue.
+QJsonArray forecast(ServiceContext& ctx, const QString& account, const QDateTime& now, const QTimeZone& zone) {
+    const QDate today = now.toTimeZone(zone).date();
+    const QDateTime end = startOfDay(today.addDays(kForecastDays), zone);
     QList<int> perDay(kForecastDays, 0);
     auto q = ctx.db.exec(QStringLiteral("SELECT s.due FROM schedule s JOIN cards c ON c.id = s.card_id WHERE "
                                         "s.account_id = ? AND c.retired = 0 AND s.due < ?"),
                          {account, isoUtc(end)});
     while (q.next()) {
-        const QDate day = QDateTime::fromString(q.value(0).toString(), Qt::ISODateWithMs).toUTC().date();
+        const QDate day =
+            QDateTime::fromString(q.value(0).toString(), Qt::ISODateWithMs).toTimeZone(zone).date();
         ++perDay[std::clamp(int(today.daysTo(day)), 0, kForecastDays - 1)];
     }
     QJsonArray days;
     for (int i = 0; i < kForecastDays; ++i)
         days.append(QJsonObject{{QStringLiteral("day"), today.addDays(i).toString(Qt::ISODate)},
                                 {QStringLiteral("n"), perDay[i]}});
+    return days;
+}
+
+// Answers on each of the last twelve weeks' days in the learner's zone, oldest first, today last.
+// Every day is listed, an empty one with 0: the client draws the grid without filling gaps.
+QJsonArray studyDays(ServiceContext& ctx, const QString& account, const QDateTime& now, const QTimeZone& zone) {
+    const QDate today = now.toTimeZone(zone).date();
+    const QDate first = today.addDays(1 - kCalendarDays);
+    QList<int> perDay(kCalendarDays, 0);
+    auto q = ctx.db.exec(QStringLiteral("SELECT answered_at FROM answers WHERE account_id = ? AND "
+                                        "answered_at >= ?"),
+                         {account, isoUtc(startOfDay(first, zone))});
+    while (q.next()) {
+        const QDate day =
+            QDateTime::fromString(q.value(0).toString(), Qt::ISODateWithMs).toTimeZone(zone).date();
+        const qint64 index = first.daysTo(day);
+        if (index >= 0 && index < kCalendarDays) ++perDay[int(index)];
+    }
+    QJsonArray days;
+    for (int i = 0; i < kCalendarDays; ++i)
+        days.append(QJsonObject{{QStringLiteral("date"), first.addDays(i).toString(Qt::ISODate)},
+                                {QStringLiteral("answers"), perDay[i]}});
     return days;
 }
 
@@ -193,12 +233,14 @@ QJsonObject ciple(ServiceContext& ctx, const QString& account, const QString& si
     return out;
 }
 
-HttpResponse stats(ServiceContext& ctx, const Device& device) {
+HttpResponse stats(ServiceContext& ctx, const HttpRequest& request, const Device& device) {
     const QDateTime now = ctx.now().toUTC();
+    const QTimeZone zone = learnerZone(request);
     const QString since = isoUtc(now.addDays(-30));
     const QString& account = device.accountId;
     return HttpResponse::json({{QStringLiteral("totals"), totals(ctx, account, isoUtc(now))},
-                               {QStringLiteral("forecast"), forecast(ctx, account, now)},
+                               {QStringLiteral("forecast"), forecast(ctx, account, now, zone)},
+                               {QStringLiteral("days"), studyDays(ctx, account, now, zone)},
                                {QStringLiteral("by_exercise"), byExercise(ctx, account)},
                                {QStringLiteral("weakest"), weakest(ctx, account)},
                                {QStringLiteral("retention_30d"), retention(ctx, account, since)},
@@ -211,7 +253,7 @@ void registerStatsRoutes(Endpoints& endpoints) {
     endpoints.withDevice("GET", QStringLiteral("/api/units"), units);
     endpoints.withDevice(
         "GET", QStringLiteral("/api/stats"),
-        [](ServiceContext& ctx, const HttpRequest&, const Device& d) { return stats(ctx, d); });
+        [](ServiceContext& ctx, const HttpRequest& request, const Device& d) { return stats(ctx, request, d); });
 }
 
 } // namespace lg::service

@@ -6,9 +6,10 @@ namespace lg {
 
 namespace {
 
-ApiConfig apiConfig(ApiConfig config, const QString& url, const L10n& l10n) {
+ApiConfig apiConfig(ApiConfig config, const QString& url, const L10n& l10n, const QByteArray& zoneId) {
     config.baseUrl = url;
     config.l10n = &l10n;
+    if (config.zoneId.isEmpty()) config.zoneId = zoneId;
     return config;
 }
 
@@ -43,7 +44,7 @@ AppServices::AppServices(AppServicesConfig config)
       m_l10n(m_notifiers), m_clock(config.clock),
       m_storage(config.dataDir.isEmpty() ? Storage() : Storage::forDirectory(config.dataDir)),
       m_secure(orKeychain(std::move(config.secure))), m_settings(m_storage, m_notifiers),
-      m_tokens(m_storage, *m_secure), m_api(apiConfig(config.api, config.serviceUrl, m_l10n), m_tokens),
+      m_tokens(m_storage, *m_secure), m_api(apiConfig(config.api, config.serviceUrl, m_l10n, config.zoneId), m_tokens),
       m_decks(m_storage, m_api, m_notifiers), m_due(m_storage, m_decks, m_clock),
       m_queue(m_storage, m_api, m_tokens, m_due, m_clock), m_stats(m_storage), m_lookups(m_storage),
       m_translations(m_storage), m_favorites(m_storage, m_notifiers),

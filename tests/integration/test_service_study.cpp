@@ -9,6 +9,7 @@
 #include "support/service_process.h"
 
 #include <QJsonArray>
+#include <QTimeZone>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -344,6 +345,26 @@ class ServiceStudyTest : public QObject {
             ahead += day.n;
         QCOMPARE(ahead, 3);
         QCOMPARE(s.forecast[0].day, QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate));
+
+        // Study days: twelve weeks ending today in the learner's zone, every day listed; a zone this
+        // machine does not know, or text that is no zone name, counts as UTC.
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (const auto& [query, zone] : std::initializer_list<std::pair<QString, QTimeZone>>{
+                 {QString(), QTimeZone::utc()},
+                 {QStringLiteral("?tz=Pacific/Kiritimati"), QTimeZone("Pacific/Kiritimati")},
+                 {QStringLiteral("?tz=Pacific/Pago_Pago"), QTimeZone("Pacific/Pago_Pago")},
+                 {QStringLiteral("?tz=Mars/Olympus"), QTimeZone::utc()},
+                 {QStringLiteral("?tz=..%2F..%2Fetc"), QTimeZone::utc()}}) {
+            const QJsonObject json = c.get("/api/stats" + query).json;
+            const QJsonArray days = json.value("days").toArray();
+            QCOMPARE(days.size(), 84);
+            const QDate today = now.toTimeZone(zone).date();
+            QCOMPARE(days.last().toObject().value("date").toString(), today.toString(Qt::ISODate));
+            QCOMPARE(days.first().toObject().value("date").toString(), today.addDays(-83).toString(Qt::ISODate));
+            QCOMPARE(days.last().toObject().value("answers").toInt(), 9);
+            QCOMPARE(json.value("forecast").toArray().first().toObject().value("day").toString(),
+                     today.toString(Qt::ISODate));
+        }
 
         QCOMPARE(s.byExercise.size(), 2);
         QCOMPARE(s.byExercise[0].exercise, QStringLiteral("app_listen"));

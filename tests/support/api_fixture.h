@@ -16,7 +16,8 @@ namespace lg::test {
 struct ApiFixture {
     ApiFixture() {
         server.listen();
-        api = std::make_unique<Api>(ApiConfig{.baseUrl = server.baseUrl(), .l10n = &l10n}, *store.tokens);
+        api = std::make_unique<Api>(ApiConfig{.baseUrl = server.baseUrl(), .l10n = &l10n, .zoneId = "Atlantic/Madeira"},
+                                    *store.tokens);
     }
     Notifiers notifiers;
     L10n l10n{notifiers};

@@ -80,6 +80,9 @@ private slots:
         QTest::newRow("read while linked") << call<ReadResult>([](Api& a) { return a.analyseText(u"Olá"_s); })
                                            << QByteArray("POST") << QByteArray("/api/read") << true
                                            << QByteArray(R"({"text":"Olá","ui":"pt"})");
+        QTest::newRow("stats count days in the learner's zone")
+            << call<QJsonObject>([](Api& a) { return a.fetchStatsJson(); }) << QByteArray("GET")
+            << QByteArray("/api/stats?tz=Atlantic%2FMadeira") << true << QByteArray();
         QTest::newRow("news") << call<Bulletin>([](Api& a) { return a.fetchBulletin(u"b1"_s); }) << QByteArray("GET")
                               << QByteArray("/api/news?level=b1&ui=pt") << false << QByteArray();
         QTest::newRow("examples encode the trimmed query")

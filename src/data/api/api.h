@@ -32,6 +32,8 @@ struct ApiConfig {
     std::chrono::milliseconds checkLimit{15000};
     std::chrono::milliseconds transcribeHeadLimit{45000};
     qint64 maxReplyBytes = 32LL * 1024 * 1024;
+    // The learner's time zone (an IANA name) the statistics count days in; empty: this machine's.
+    QByteArray zoneId;
 };
 
 struct NextCard {

@@ -3,6 +3,8 @@
 #include "core/text/chunks.h"
 
 #include <QJsonArray>
+#include <QTimeZone>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -176,7 +178,10 @@ QCoro::Task<QList<UnitStat>> Api::fetchUnits(QString course) {
 }
 
 QCoro::Task<QJsonObject> Api::fetchStatsJson() {
-    co_return co_await _send(kGet, u"/api/stats"_s, true);
+    // Days of study and of the forecast start at the learner's midnight, not the service's.
+    const QByteArray zone = m_config.zoneId.isEmpty() ? QTimeZone::systemTimeZoneId() : m_config.zoneId;
+    const QString path = u"/api/stats?tz="_s + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(zone)));
+    co_return co_await _send(kGet, path, true);
 }
 
 QCoro::Task<QList<ExamplePair>> Api::fetchRandomExamples() {
