@@ -115,26 +115,48 @@ QJsonArray forecast(ServiceContext& ctx, const QString& account, const QDateTime
     return days;
 }
 
+// The learner's calendar day of UTC times, the zone's offset looked up once per UTC hour: offsets
+// change on whole hours, and a zone lookup per answer costs more than the whole query.
+class LocalDays {
+  public:
+    explicit LocalDays(QTimeZone zone) : m_zone(std::move(zone)) {}
+
+    // `minute` is "YYYY-MM-DDTHH:MM" in UTC.
+    QDate dayOf(const QString& minute) {
+        const QStringView text(minute);
+        const QDateTime utc(QDate::fromString(minute.left(10), Qt::ISODate),
+                            QTime(text.mid(11, 2).toInt(), text.mid(14, 2).toInt()), QTimeZone::utc());
+        const QString hour = minute.left(13);
+        auto offset = m_offsets.constFind(hour);
+        if (offset == m_offsets.constEnd()) offset = m_offsets.insert(hour, m_zone.offsetFromUtc(utc));
+        return utc.addSecs(*offset).date();
+    }
+
+  private:
+    QTimeZone m_zone;
+    QHash<QString, int> m_offsets;
+};
+
 // Answers on each of the last twelve weeks' days in the learner's zone, oldest first, today last.
 // Every day is listed, an empty one with 0: the client draws the grid without filling gaps.
 QJsonArray studyDays(ServiceContext& ctx, const QString& account, const QDateTime& now, const QTimeZone& zone) {
     const QDate today = now.toTimeZone(zone).date();
     const QDate first = today.addDays(1 - kCalendarDays);
     QList<int> perDay(kCalendarDays, 0);
-    auto q = ctx.db.exec(QStringLiteral("SELECT answered_at FROM answers WHERE account_id = ? AND "
-                                        "answered_at >= ?"),
+    // Counted per minute in the database: a learner answers many cards a minute.
+    auto q = ctx.db.exec(QStringLiteral("SELECT SUBSTR(answered_at, 1, 16), COUNT(*) FROM answers WHERE "
+                                        "account_id = ? AND answered_at >= ? GROUP BY SUBSTR(answered_at, 1, 16)"),
                          {account, isoUtc(startOfDay(first, zone))});
+    LocalDays days(zone);
     while (q.next()) {
-        const QDate day =
-            QDateTime::fromString(q.value(0).toString(), Qt::ISODateWithMs).toTimeZone(zone).date();
-        const qint64 index = first.daysTo(day);
-        if (index >= 0 && index < kCalendarDays) ++perDay[int(index)];
+        const qint64 index = first.daysTo(days.dayOf(q.value(0).toString()));
+        if (index >= 0 && index < kCalendarDays) perDay[int(index)] += q.value(1).toInt();
     }
-    QJsonArray days;
+    QJsonArray list;
     for (int i = 0; i < kCalendarDays; ++i)
-        days.append(QJsonObject{{QStringLiteral("date"), first.addDays(i).toString(Qt::ISODate)},
+        list.append(QJsonObject{{QStringLiteral("date"), first.addDays(i).toString(Qt::ISODate)},
                                 {QStringLiteral("answers"), perDay[i]}});
-    return days;
+    return list;
 }
 
 QJsonArray byExercise(ServiceContext& ctx, const QString& account) {
