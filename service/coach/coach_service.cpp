@@ -8,6 +8,7 @@
 #include "study/schedule_store.h"
 #include "translate/translation_engines.h"
 
+#include <QCollator>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QSet>
@@ -259,11 +260,18 @@ void CoachService::loadEnglish() {
 CoachService::~CoachService() = default;
 
 QJsonArray CoachService::scenarios(const QString& course, const QString& ui) const {
+    // In the alphabetical order of the titles the learner reads, so a scene is found where expected.
+    QList<QPair<QString, const Scene*>> titled;
+    for (const Scene* scene : m_scenes.forCourse(course))
+        titled.append({inLanguage(scene->label, ui), scene});
+    QCollator collator{QLocale(ui == u"pt" || ui == u"ru" ? ui : u"en"_s)};
+    std::stable_sort(titled.begin(), titled.end(),
+                     [&collator](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
     QJsonArray list;
-    for (const Scene* scene : m_scenes.forCourse(course)) {
+    for (const auto& [label, scene] : titled) {
         const SceneTurn* start = scene->turn(scene->start);
         list.append(QJsonObject{{u"key"_s, scene->key},
-                                {u"label"_s, inLanguage(scene->label, ui)},
+                                {u"label"_s, label},
                                 {u"open"_s, start ? start->coach.normal : QString()}});
     }
     return list;

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCollator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -142,6 +143,11 @@ class ServiceCoachTest : public QObject {
             QCOMPARE(v["open"].toString(), line(cafe, "turns/greet/coach/normal"));
         }
         QVERIFY(found);
+        // Listed in the alphabetical order of the titles the learner reads.
+        QCollator russian{QLocale(QStringLiteral("ru"))};
+        for (qsizetype i = 1; i < list.size(); ++i)
+            QVERIFY2(russian.compare(list[i - 1]["label"].toString(), list[i]["label"].toString()) <= 0,
+                     qPrintable(list[i]["label"].toString()));
         // An interface language the coach does not speak reads English; the English course has its own.
         const ServiceReply en =
             callService(m_service->baseUrl(), "GET", "/api/coach/scenarios?course=en&ui=de", token);
