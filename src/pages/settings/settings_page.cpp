@@ -276,6 +276,7 @@ QWidget* SettingsPage::buildStudy() {
     auto* column = columnOf(inner, 14);
     m_level = new ListRow(ListRow::Frame::hover);
     m_level->setObjectName(u"startingLevel"_s);
+    m_level->setRowMargins(0, 4, 0, 4); // in line with the rows around it
     m_level->addLine({}, 15);
     m_level->addLine({}, 12.5, Tone::muted);
     auto* chevron = iconLabel();
@@ -303,6 +304,8 @@ QWidget* SettingsPage::buildStudy() {
         auto* chip = new PillChip(course.name);
         chip->setObjectName(u"course_"_s + course.code);
         chip->setFocusPolicy(Qt::StrongFocus);
+        // Drawn from the stored courses, not from its own toggling.
+        chip->setCheckable(false);
         connect(chip, &PillChip::clicked, this,
                 [this, code = course.code] { detach(m_controller->toggleCourse(code), "courses"); });
         coursesRow->addWidget(chip, 0, Qt::AlignVCenter);
@@ -461,7 +464,6 @@ void SettingsPage::render() {
         PillChip* chip = m_courseChips.at(i);
         const bool on = settings.courses.contains(table.at(i).code);
         chip->setHighlighted(on);
-        chip->setTint(on ? std::optional<double>(0.15) : std::nullopt);
         chip->setAccessibleName(table.at(i).name + (on ? u" ✓"_s : QString()));
     }
 
