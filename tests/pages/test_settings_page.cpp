@@ -10,6 +10,7 @@
 #include "ui/tone_label.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QtTest>
 
 using namespace lg;
@@ -122,6 +123,24 @@ class SettingsPageTest : public QObject {
         emit f.find<RowPicker>(u"everyPicker"_s)->chosen(u"120 min"_s);
         QTRY_COMPARE(f.services->settings().settings().intervalMin, 120);
         QCOMPARE(f.find<RowPicker>(u"everyPicker"_s)->pill()->text(), u"120 min"_s);
+    }
+
+    void deletionAsksFirst() {
+        Fixture f(true);
+        QTRY_VERIFY(f.shown(u"deleteAccount"_s));
+        const auto dialog = [&f] { return f.page->findChild<QDialog*>(u"deleteAccountDialog"_s); };
+
+        QTest::mouseClick(f.find<QAbstractButton>(u"deleteAccount"_s), Qt::LeftButton);
+        QTRY_VERIFY(dialog() && dialog()->isVisible());
+        QTest::mouseClick(dialog()->findChild<QAbstractButton*>(u"deleteCancel"_s), Qt::LeftButton);
+        QTRY_VERIFY(!dialog());
+        QCOMPARE(f.server.requestCount(), 0);
+
+        QTest::mouseClick(f.find<QAbstractButton>(u"deleteAccount"_s), Qt::LeftButton);
+        QTRY_VERIFY(dialog() && dialog()->isVisible());
+        QTest::mouseClick(dialog()->findChild<QAbstractButton*>(u"deleteConfirm"_s), Qt::LeftButton);
+        QTRY_COMPARE(f.text(u"deviceText"_s), u"Not paired"_s);
+        QCOMPARE(f.server.requests().first().method, QByteArray("DELETE"));
     }
 
     void packRowsShowSizeOrInstalled() {
