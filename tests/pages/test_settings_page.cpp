@@ -143,6 +143,28 @@ class SettingsPageTest : public QObject {
         QCOMPARE(f.server.requests().first().method, QByteArray("DELETE"));
     }
 
+    void russianOffersTheWordFormsOncePerRun() {
+        Fixture f(false);
+        const auto offer = [&f]() -> QWidget* {
+            for (QWidget* w : f.page->findChildren<QWidget*>(u"packOffer"_s))
+                if (w->isVisible()) return w;
+            return nullptr;
+        };
+        auto* picker = f.find<RowPicker>(u"languagePicker"_s);
+        emit picker->chosen(u"ru"_s);
+        QTRY_VERIFY(offer());
+        QTRY_COMPARE(f.services->settings().settings().ui, u"ru"_s);
+        QTest::mouseClick(offer()->findChild<QAbstractButton*>(u"packOfferNotNow"_s), Qt::LeftButton);
+        QTRY_VERIFY(!offer());
+
+        emit picker->chosen(u"en"_s);
+        QTRY_COMPARE(f.services->settings().settings().ui, u"en"_s);
+        emit picker->chosen(u"ru"_s);
+        QTRY_COMPARE(f.services->settings().settings().ui, u"ru"_s);
+        QTest::qWait(300);
+        QVERIFY(!offer());
+    }
+
     void packRowsShowSizeOrInstalled() {
         Fixture f(false);
         QStringList statuses;
