@@ -15,6 +15,7 @@
 #include "pages/phrasebook/phrasebook_page.h"
 #include "pages/reader/read_page.h"
 #include "pages/sentences/sentences_page.h"
+#include "pages/settings/settings_page.h"
 #include "pages/translate/translate_page.h"
 #include "pages/verbs/verb_detail_page.h"
 #include "pages/verbs/verbs_page.h"
@@ -80,6 +81,17 @@ LingroveApp::LingroveApp(AppServices& services, QWidget* parent)
     m_verbs = new VerbsPage(services, [this](Conjugation conjugation) { return openVerbDetail(std::move(conjugation)); });
     connect(m_verbs, &VerbsPage::menuRequested, this, &LingroveApp::openDrawer);
     m_shell->setPage(kVerbsPage, m_verbs);
+
+    // Settings: a page of the shell, and the same page over the shell for "More languages".
+    auto* settings = new SettingsPage(services);
+    connect(settings, &SettingsPage::menuRequested, this, &LingroveApp::openDrawer);
+    connect(settings, &SettingsPage::featuresRequested, this, &LingroveApp::openFeatures);
+    m_shell->setPage(kSettingsPage, settings);
+    registerRoute(QString::fromLatin1(routes::kSettings), [this] {
+        auto* page = new SettingsPage(m_services, true);
+        connect(page, &SettingsPage::featuresRequested, this, &LingroveApp::openFeatures);
+        return page;
+    });
 
     registerRoute(QString::fromLatin1(routes::kMyWords), [this] { return new MyWordsPage(m_services, *this); });
     registerRoute(QString::fromLatin1(routes::kNewCard), [this] { return new NewCardPage(m_services, *this); });
