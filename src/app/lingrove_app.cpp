@@ -13,6 +13,7 @@
 #include "pages/new_card/new_card_page.h"
 #include "pages/news/news_page.h"
 #include "pages/phrasebook/phrasebook_page.h"
+#include "pages/progress/progress_page.h"
 #include "pages/reader/read_page.h"
 #include "pages/sentences/sentences_page.h"
 #include "pages/settings/settings_page.h"
@@ -81,6 +82,10 @@ LingroveApp::LingroveApp(AppServices& services, QWidget* parent)
     m_verbs = new VerbsPage(services, [this](Conjugation conjugation) { return openVerbDetail(std::move(conjugation)); });
     connect(m_verbs, &VerbsPage::menuRequested, this, &LingroveApp::openDrawer);
     m_shell->setPage(kVerbsPage, m_verbs);
+    // The Progress page loads whenever it is shown, so boot has nothing to start for it.
+    auto* progress = new ProgressPage(services, *this);
+    connect(progress, &ProgressPage::menuRequested, this, &LingroveApp::openDrawer);
+    m_shell->setPage(kProgressPage, progress);
 
     // Settings: a page of the shell, and the same page over the shell for "More languages".
     auto* settings = new SettingsPage(services);

@@ -489,7 +489,19 @@ const char16_t* const kKeychainKeys[] = {
 
 // Texts of the Progress page, the Settings page and of the fixes a newcomer asked for, kept apart so
 // work on them in parallel merges cleanly.
-const QStringList kProgressKeys = {};
+const QStringList kProgressKeys = {
+    u"Saved numbers — no connection"_s,
+    u"{n} answers"_s,
+    u"1 answer"_s,
+    u"{pt} pt + {en} en in the deck"_s,
+    u"{n} drills"_s,
+    u"1 drill"_s,
+    u"{learned} of {target} A2 words"_s,
+    u"Study days"_s,
+    u"Answers per day over the last 12 weeks — the deeper the colour, the more."_s,
+    u"{date} · {n} answers"_s,
+    u"{date} · 1 answer"_s,
+};
 const QStringList kSettingsKeys = {};
 const QStringList kWordsFixKeys = {};
 const QStringList kShellFixKeys = {};

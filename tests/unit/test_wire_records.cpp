@@ -169,6 +169,7 @@ void TestWireRecords::emptyObjectsTakeFallbacks() {
     QVERIFY(!stats.retention30d);
     QVERIFY(!stats.ciple.grammar);
     QCOMPARE(stats.ciple.wordsTarget, 0);
+    QVERIFY(!stats.days); // an older service: no calendar, not an empty one
 
     const Translation translation = Translation::fromJson({});
     QCOMPARE(translation.translation, "");
@@ -605,7 +606,8 @@ void TestWireRecords::statsReadsEverything() {
         "by_exercise": [{"exercise": "choice", "n": 300, "pct": 91.6}, {"exercise": "typing", "n": 20}],
         "weakest": [{"id": "pt-7", "lapses": 5, "term": "saudade", "trans": "longing"}],
         "retention_30d": 87,
-        "ciple": {"vocabulary": 40, "grammar": 35, "overall": 38, "words_learned": 600, "words_target": 1500}
+        "ciple": {"vocabulary": 40, "grammar": 35, "overall": 38, "words_learned": 600, "words_target": 1500},
+        "days": [{"date": "2026-03-05", "answers": 12}, {"date": "2026-03-06"}, 3]
     })"));
     QCOMPARE(stats.ptWords, 120);
     QCOMPARE(stats.enWords, 15);
@@ -619,6 +621,8 @@ void TestWireRecords::statsReadsEverything() {
     QCOMPARE(stats.weakest, (QList<Stats::WeakCard>{{"pt-7", 5, "saudade", "longing"}}));
     QCOMPARE(stats.retention30d, std::optional<int>(87));
     QCOMPARE(stats.ciple, (Ciple{40, 35, std::nullopt, std::nullopt, 38, 600, 1500}));
+    QCOMPARE(stats.days, (std::optional<QList<Stats::StudyDay>>(
+                             QList<Stats::StudyDay>{{"2026-03-05", 12}, {"2026-03-06", 0}})));
 }
 
 void TestWireRecords::translationReadsReply() {

@@ -253,6 +253,21 @@ constexpr Row kRows[] = {
     // The Coach page's input bar.
     {u"Send", u"Enviar", u"Отправить"},
     {u"Answer by voice", u"Responder por voz", u"Ответить голосом"},
+    // The Progress page.
+    {u"Saved numbers — no connection", u"Números guardados — sem ligação", u"Сохранённые цифры — нет связи"},
+    {u"{n} answers", u"{n} respostas", u"Ответов: {n}"},
+    {u"1 answer", u"1 resposta", u"1 ответ"},
+    {u"{pt} pt + {en} en in the deck", u"{pt} pt + {en} en no baralho", u"в колоде {pt} pt + {en} en"},
+    {u"{n} drills", u"{n} exercícios de gramática", u"грамматических упражнений: {n}"},
+    {u"1 drill", u"1 exercício de gramática", u"1 грамматическое упражнение"},
+    {u"{learned} of {target} A2 words", u"{learned} de {target} palavras do A2",
+     u"{learned} из {target} слов уровня A2"},
+    {u"Study days", u"Dias de estudo", u"Дни занятий"},
+    {u"Answers per day over the last 12 weeks — the deeper the colour, the more.",
+     u"Respostas por dia nas últimas 12 semanas — quanto mais intensa a cor, mais respostas.",
+     u"Ответы по дням за последние 12 недель: чем насыщеннее цвет, тем их больше."},
+    {u"{date} · {n} answers", u"{date} · {n} respostas", u"{date} · ответов: {n}"},
+    {u"{date} · 1 answer", u"{date} · 1 resposta", u"{date} · 1 ответ"},
 };
 
 } // namespace

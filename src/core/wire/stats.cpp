@@ -30,6 +30,13 @@ Stats Stats::fromJson(const QJsonObject& object) {
         stats.weakest.append({textOr(card.value("id")), intOr(card.value("lapses"), 0),
                               textOr(card.value("term")), textOr(card.value("trans"))});
 
+    if (object.value("days").isArray()) {
+        QList<Stats::StudyDay> days;
+        for (const QJsonObject& day : _list(object.value("days")))
+            days.append({textOr(day.value("date")), intOr(day.value("answers"), 0)});
+        stats.days = days;
+    }
+
     stats.retention30d = optInt(object.value("retention_30d"));
     stats.ciple = Ciple::fromJson(objectOr(object.value("ciple")));
     return stats;

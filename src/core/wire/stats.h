@@ -34,6 +34,12 @@ struct Stats {
         std::optional<int> pct; // share answered correctly, when the service knows it
         friend bool operator==(const ExerciseShare&, const ExerciseShare&) = default;
     };
+    // Answers given on one calendar day of the learner's time zone.
+    struct StudyDay {
+        QString date; // "2026-12-16"
+        int answers = 0;
+        friend bool operator==(const StudyDay&, const StudyDay&) = default;
+    };
     struct WeakCard {
         QString id;
         int lapses = 0;
@@ -55,6 +61,8 @@ struct Stats {
     QList<WeakCard> weakest;
     std::optional<int> retention30d;
     Ciple ciple;
+    // The last weeks' answers per day, oldest first; none from a service that does not send them.
+    std::optional<QList<StudyDay>> days;
 
     [[nodiscard]] static Stats fromJson(const QJsonObject& object);
     friend bool operator==(const Stats&, const Stats&) = default;
