@@ -141,7 +141,8 @@ class ProgressPageTest : public QObject {
         // The first six failing cards, their text as typed.
         QVERIFY(f.visible(u"weakRow_5"_s));
         QVERIFY(!f.visible(u"weakRow_6"_s));
-        QCOMPARE(f.find(u"weakRow_0"_s)->findChildren<ElidedLabel*>().at(0)->text(), u"<b>t1</b>"_s);
+        QCOMPARE(f.find(u"weakRow_0"_s)->findChild<ToneLabel*>(u"weakTerm"_s)->text(), u"<b>t1</b>"_s);
+        QCOMPARE(f.find(u"weakRow_0"_s)->findChild<ElidedLabel*>(u"weakTrans"_s)->text(), u"meaning 1"_s);
 
         // The calendar: the service's days, today's column last.
         auto* calendar = f.find<StudyCalendar>(u"studyCalendar"_s);

@@ -84,16 +84,16 @@ ProgressPage::ProgressPage(AppServices& services, PageHost& host, QWidget* paren
           row->setRowMargins(8, 8, 8, 8);
           auto* line = new QWidget;
           auto* layout = rowOf(line, 0);
-          auto* term = new ElidedLabel;
+          auto* term = new ToneLabel({}, 14, Tone::text, QFont::DemiBold);
+          term->setObjectName(u"weakTerm"_s);
+          term->setWordWrap(false);
           auto* trans = new ElidedLabel;
+          trans->setObjectName(u"weakTrans"_s);
           trans->setTone(Tone::muted);
-          followLook(term, [term, trans] {
-              term->setTextFont(uiFont(14, QFont::DemiBold));
-              trans->setTextFont(uiFont(14));
-          });
-          // The term keeps its width; the meaning gives way first in a narrow window.
-          term->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+          followLook(trans, [trans] { trans->setTextFont(uiFont(14)); });
           layout->addWidget(term);
+          layout->addSpacing(8); // the two spaces between the term and its meaning
+          // The meaning gives way first in a narrow window.
           layout->addWidget(trans, 1);
           row->addLineWidget(line);
           auto* lapses = new ToneLabel({}, 13, Tone::red, QFont::DemiBold);
@@ -360,7 +360,7 @@ void ProgressPage::renderStats(const Stats& stats) {
         const Stats::WeakCard& card = stats.weakest[i];
         const WeakRow& row = m_weakRows[i];
         row.term->setText(card.term);
-        row.trans->setText(u"  "_s + card.trans);
+        row.trans->setText(card.trans);
         row.lapses->setText(QString::number(card.lapses) + u"×"_s);
         row.widget->setAccessibleName(card.term + u" — "_s + card.trans);
     }

@@ -59,7 +59,7 @@ class ProgressPage : public QWidget {
     };
     struct WeakRow {
         ListRow* widget;
-        ElidedLabel* term;
+        ToneLabel* term;
         ElidedLabel* trans;
         ToneLabel* lapses;
     };

@@ -270,19 +270,24 @@ void StudyCalendar::paintEvent(QPaintEvent*) {
         painter.drawText(QRect(square.left() - kRowLabels, square.top(), kRowLabels - 4, cell),
                          Qt::AlignRight | Qt::AlignVCenter, locale.standaloneDayName(row + 1, QLocale::NarrowFormat));
     }
-    // A month's name over the column where it starts, when there is room since the last one.
+    // A month's name over the column where it starts; the first column names the month it is in
+    // only when the next month does not start right after it.
+    const auto startsMonth = [this](int column) {
+        const QDate monday = m_grid.firstMonday.addDays(7 * column);
+        for (int row = 0; row < 7; ++row)
+            if (monday.addDays(row).day() == 1) return monday.addDays(row);
+        return QDate();
+    };
     int lastLabelEnd = -1000;
     for (int column = 0; column < progress::kCalendarWeeks; ++column) {
-        const QDate monday = m_grid.firstMonday.addDays(7 * column);
-        QDate named;
-        if (column == 0) named = monday;
-        for (int row = 0; row < 7 && !named.isValid(); ++row)
-            if (monday.addDays(row).day() == 1) named = monday.addDays(row);
+        QDate named = startsMonth(column);
+        if (column == 0 && !named.isValid() && !startsMonth(1).isValid() && !startsMonth(2).isValid())
+            named = m_grid.firstMonday;
         if (!named.isValid()) continue;
         const QString name = locale.standaloneMonthName(named.month(), QLocale::ShortFormat);
         const QRect square = cellRect(column, 0);
-        const int textWidth = painter.fontMetrics().horizontalAdvance(name);
         if (square.left() < lastLabelEnd + 6) continue;
+        const int textWidth = painter.fontMetrics().horizontalAdvance(name);
         painter.drawText(QRect(square.left(), 0, textWidth + 2, kMonthRow - 3), Qt::AlignLeft | Qt::AlignBottom, name);
         lastLabelEnd = square.left() + textWidth;
     }
