@@ -300,8 +300,12 @@ QWidget* ProgressPage::buildUnits(const L10n& l10n) {
 void ProgressPage::render() {
     const ProgressController::State& s = m_controller->state();
     m_pairPrompt->setVisible(!s.paired);
-    m_spinner->setVisible(s.paired && s.loading);
-    m_list->setVisible(s.paired && !s.loading);
+    // Only a first load shows the spinner: a reload keeps the numbers in view until new ones come,
+    // so coming back to the page does not flash it empty.
+    const bool firstLoad = s.loading && !s.stats && s.units.isEmpty();
+    m_spinner->setVisible(s.paired && firstLoad);
+    m_list->setVisible(s.paired && !firstLoad);
+    m_refresh->setEnabled(!s.loading);
 
     m_offline->setVisible(s.offline);
     m_offline->setToolTip(t(u"Saved numbers — no connection"_s));
