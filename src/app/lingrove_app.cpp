@@ -94,6 +94,7 @@ LingroveApp::LingroveApp(AppServices& services, QWidget* parent)
     m_shell->setPage(kSettingsPage, settings);
     registerRoute(QString::fromLatin1(routes::kSettings), [this] {
         auto* page = new SettingsPage(m_services, true);
+        connect(page, &SettingsPage::menuRequested, this, &LingroveApp::openDrawer);
         connect(page, &SettingsPage::featuresRequested, this, &LingroveApp::openFeatures);
         return page;
     });

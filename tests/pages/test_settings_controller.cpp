@@ -199,6 +199,38 @@ class SettingsControllerTest : public QObject {
         QCOMPARE(app.controller->state().token, std::optional<QString>(u"abc"_s));
     }
 
+    // A keychain that does not answer is no sign of an unlinked device: pairing is not offered,
+    // the reminders are left alone, and the keychain is asked again.
+    void silentKeychainIsNotUnlinked() {
+        Fixture app(false);
+        app.secure->values.insert(u"device_token"_s, u"tok-old"_s);
+        QFile marker(app.path(u"lg_token.json"_s));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.write("{\"keychain\":true}");
+        marker.close();
+        app.services->decks().saveDeck(u"pt"_s, deckOf(5));
+        QVERIFY(runTask(app.services->reminders().rescheduleReminders()).ok());
+        const int planned = *runTask(app.services->reminders().pendingCount()).value;
+        QVERIFY(planned > 0);
+        const int asked = app.center.asked;
+        app.secure->slowReads = true;
+        SettingsController controller(*app.services);
+        QVERIFY(runTask(controller.initState()).ok());
+        QVERIFY(controller.state().tokenUnknown);
+        QVERIFY(!controller.paired());
+
+        QVERIFY(runTask(controller.setIntervalMin(30)).ok());
+        QCOMPARE(app.stored().intervalMin, 30);
+        // Neither planned anew nor cancelled.
+        QCOMPARE(app.center.asked, asked);
+        QCOMPARE(runTask(app.services->reminders().pendingCount()).value, std::optional<int>(planned));
+
+        app.secure->slowReads = false;
+        QTRY_VERIFY_WITH_TIMEOUT(controller.paired(), 8000);
+        QVERIFY(!controller.state().tokenUnknown);
+        QCOMPARE(controller.state().token, std::optional<QString>(u"tok-old"_s));
+    }
+
     void unpairForgetsTheToken() {
         Fixture app;
         app.services->decks().saveDeck(u"pt"_s, deckOf(5));

@@ -9,12 +9,17 @@
 #include "ui/theme.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <cmath>
 
 namespace lg {
 
 using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int kKeychainRetryMs = 3000;
+} // namespace
 
 const QList<SettingsController::Course>& SettingsController::courseTable() {
     static const QList<Course> table{{u"pt"_s, u"Portuguese"_s}, {u"en"_s, u"English"_s}};
@@ -124,6 +129,15 @@ QCoro::Task<> SettingsController::_refresh() {
     const int waiting = int(services.queue().pendingAnswers().size());
     if (!self) co_return;
     m_state.token = token && !token->isEmpty() ? token : std::nullopt;
+    m_state.tokenUnknown = !m_state.token && services.tokens().unknown();
+    if (m_state.tokenUnknown && !m_retryArmed) {
+        // A keychain that did not answer is asked again, as the pairing prompt does.
+        m_retryArmed = true;
+        QTimer::singleShot(kKeychainRetryMs, this, [this] {
+            m_retryArmed = false;
+            detach(_refresh(), "settings refresh");
+        });
+    }
     m_state.cacheBytes = cacheBytes;
     m_state.remindersQueued = queued;
     m_state.answersWaiting = waiting;
@@ -134,8 +148,11 @@ QCoro::Task<> SettingsController::_update(Settings settings) {
     QPointer<SettingsController> self(this);
     AppServices& services = m_services;
     const bool linked = m_state.token.has_value();
+    const bool unknown = m_state.tokenUnknown;
     services.settings().saveSettings(settings);
-    if (!settings.notify || !linked) {
+    if (unknown) {
+        // Whether a device is linked cannot be told just now: the reminders stay as they are.
+    } else if (!settings.notify || !linked) {
         co_await services.reminders().cancelReminders();
     } else {
         co_await services.reminders().requestNotificationPermission();

@@ -26,6 +26,8 @@ class SettingsController : public QObject {
   public:
     struct State {
         std::optional<QString> token; // as last read; none: not linked
+        // The keychain did not answer: the link is unknown, not absent, so pairing is not offered.
+        bool tokenUnknown = false;
         bool pairing = false;         // the pairing dialog is open
         qint64 cacheBytes = 0;
         int remindersQueued = 0;
@@ -113,6 +115,7 @@ class SettingsController : public QObject {
   private:
     AppServices& m_services;
     State m_state;
+    bool m_retryArmed = false;
 };
 
 } // namespace lg

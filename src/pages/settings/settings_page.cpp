@@ -413,9 +413,13 @@ void SettingsPage::render() {
 
     // Device.
     const bool linked = s.token.has_value();
-    m_deviceText->setText(linked ? u"Paired · "_s + s.token->left(8) + u"…"_s : t(u"Not paired"_s));
+    m_deviceText->setText(linked            ? u"Paired · "_s + s.token->left(8) + u"…"_s
+                          : s.tokenUnknown ? t(u"The keychain is not answering, so this device's link cannot be "
+                                               u"read yet — trying again…"_s)
+                                           : t(u"Not paired"_s));
+    m_deviceText->setTone(s.tokenUnknown ? Tone::muted : Tone::text);
     m_pairSpinner->setVisible(s.pairing);
-    m_pair->setVisible(!s.pairing && !linked);
+    m_pair->setVisible(!s.pairing && !linked && !s.tokenUnknown);
     m_unpair->setVisible(!s.pairing && linked);
     m_waiting->setVisible(s.answersWaiting > 0);
     m_waiting->setText(QString::number(s.answersWaiting) + u" answer"_s + (s.answersWaiting == 1 ? u""_s : u"s"_s) +
