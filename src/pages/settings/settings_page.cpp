@@ -570,6 +570,13 @@ QCoro::Task<> SettingsPage::offerForms() {
                        m_controller->t(u"Russian in any case form, offline: «кошкой» finds «кошка»."_s));
 }
 
+void SettingsPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Reminders planned, answers sent and recordings fetched since the last read (the start-up sync
+    // runs after the page is made) change the counts: coming back shows them as they are.
+    detach(m_controller->_refresh(), "settings refresh");
+}
+
 void SettingsPage::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && event->modifiers() == Qt::NoModifier) {

@@ -39,6 +39,7 @@ class SettingsPage : public QWidget {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     struct SwitchRow {
