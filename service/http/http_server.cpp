@@ -56,6 +56,11 @@ void HttpServer::routeAsync(const QByteArray& method, const QString& path, Async
     table[method][path] = Route{std::move(handler), maxBody};
 }
 
+void HttpServer::routeExact(const QByteArray& method, const QString& path, Handler handler) {
+    m_exact[method][path] =
+        Route{[handler = std::move(handler)](const HttpRequest& r, Respond respond) { respond(handler(r)); }, -1};
+}
+
 bool HttpServer::listen(const QHostAddress& address, quint16 port) {
     if (m_tls) {
         auto* ssl = new QSslServer(this);

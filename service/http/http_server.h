@@ -41,6 +41,8 @@ public:
     // An exact path ("/api/next"), or a prefix ending in "/" ("/packs/") that matches longer paths.
     void route(const QByteArray& method, const QString& path, Handler handler, qint64 maxBody = -1);
     void routeAsync(const QByteArray& method, const QString& path, AsyncHandler handler, qint64 maxBody = -1);
+    // Exactly this path, also when it ends in "/" (a page's address such as "/lingrove/features/").
+    void routeExact(const QByteArray& method, const QString& path, Handler handler);
 
     void setLimits(const Limits& limits) { m_limits = limits; }
     void setTls(const QSslConfiguration& tls) { m_tls = tls; }

@@ -1,4 +1,5 @@
-// Files served as they are: the offline packs and the update feed.
+// Files served as they are: the offline packs, the update feed and the program's own pages (the
+// ones its Website, Privacy and features links open).
 
 #include "http/safe_path.h"
 #include "routes.h"
@@ -18,6 +19,14 @@ constexpr QLatin1String kPacksPrefix("/packs/");
 const QStringList kPacks{QStringLiteral("pt.json.gz"), QStringLiteral("en.json.gz"), QStringLiteral("examples.json.gz"),
                          QStringLiteral("ru_forms.json.gz")};
 
+// The program's pages, from content/site: each address and its file.
+const std::pair<const char*, const char*> kSitePages[] = {
+    {"/lingrove", "index.html"},
+    {"/lingrove/privacy", "privacy.html"},
+    {"/lingrove/features/", "features.html"},
+    {"/lingrove/features", "features.html"},
+};
+
 } // namespace
 
 void registerStaticRoutes(Endpoints& endpoints) {
@@ -34,6 +43,16 @@ void registerStaticRoutes(Endpoints& endpoints) {
             return notFound();
         return HttpResponse::bytes(file.readAll(), "application/gzip");
     });
+
+    // Each page at its own address only, not the paths below it. Read at every request, so an
+    // edited page shows without a restart.
+    for (const auto& [address, name] : kSitePages) {
+        server.routeExact("GET", QString::fromLatin1(address), [&ctx, name = QString::fromLatin1(name)](const HttpRequest&) {
+            QFile file(ctx.config.contentDir + QStringLiteral("/site/") + name);
+            if (!file.open(QIODevice::ReadOnly)) return HttpResponse::error(404, QStringLiteral("no such page"));
+            return HttpResponse::bytes(file.readAll(), "text/html; charset=utf-8");
+        });
+    }
 
     // Read at every request so a new edition is published by replacing the file, without a restart.
     server.route("GET", QStringLiteral("/dl/latest.json"), [&ctx](const HttpRequest&) {

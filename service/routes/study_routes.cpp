@@ -203,13 +203,18 @@ HttpResponse answer(ServiceContext& ctx, const HttpRequest& request, const Devic
     return HttpResponse::error(503, QStringLiteral("the card is being answered elsewhere, try again"));
 }
 
-HttpResponse levels() {
+HttpResponse levels(ServiceContext& ctx, const HttpRequest& request) {
+    const QString course = request.hasQuery(QStringLiteral("course")) ? request.queryValue(QStringLiteral("course"))
+                                                                       : QStringLiteral("pt");
+    if (!isKnownCourse(course)) return bad(QStringLiteral("unknown course: %1").arg(course.left(16)));
     QJsonArray list;
+    // "cards" is the deck's own figure for the rank, so the sheet and the toast after it agree.
     for (const StartingLevel& level : startingLevels())
         list.append(QJsonObject{{QStringLiteral("key"), level.key},
                                 {QStringLiteral("label"), level.label},
                                 {QStringLiteral("hint"), level.hint},
-                                {QStringLiteral("upTo"), level.upTo}});
+                                {QStringLiteral("upTo"), level.upTo},
+                                {QStringLiteral("cards"), countCardsUpTo(ctx.db, course, level.upTo)}});
     return HttpResponse::json({{QStringLiteral("levels"), list}});
 }
 
@@ -276,7 +281,7 @@ void registerStudyRoutes(Endpoints& endpoints, std::shared_ptr<LexiconArticles> 
     endpoints.withDevice("GET", QStringLiteral("/api/next"), next);
     endpoints.withDevice("POST", QStringLiteral("/api/answer"), answer);
     endpoints.withDevice("GET", QStringLiteral("/api/level"),
-                         [](ServiceContext&, const HttpRequest&, const Device&) { return levels(); });
+                         [](ServiceContext& ctx, const HttpRequest& r, const Device&) { return levels(ctx, r); });
     endpoints.withDevice("POST", QStringLiteral("/api/level"), setLevel);
     endpoints.withDevice("POST", QStringLiteral("/api/deck/learn"),
                          [lexicon](ServiceContext& ctx, const HttpRequest& r, const Device& d) {

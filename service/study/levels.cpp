@@ -28,6 +28,13 @@ int a2RankLimit() {
     return startingLevels().front().upTo;
 }
 
+int countCardsUpTo(Database& db, const QString& course, int upTo) {
+    auto q = db.exec(QStringLiteral("SELECT COUNT(*) FROM cards WHERE course = ? AND owner IS NULL AND retired = 0 AND "
+                                    "freq > 0 AND freq <= ?"),
+                     {course, upTo});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
 int bookKnownCards(Database& db, const QString& accountId, const QString& course, int upTo,
                    const QDateTime& now) {
     Transaction tx(db);

@@ -24,6 +24,10 @@ struct StartingLevel {
 // The frequency rank that bounds the A2 vocabulary (the "a2" level's reach).
 [[nodiscard]] int a2RankLimit();
 
+// How many of the course's shared cards a level of reach upTo would book for a new learner: what
+// the level sheet shows next to the rank. Throws DatabaseError when the database fails.
+[[nodiscard]] int countCardsUpTo(Database& db, const QString& course, int upTo);
+
 // Books the course's shared cards of rank 1..upTo that the learner has not met as known, due
 // from one day to four weeks after `now`, most frequent first. Returns how many were booked;
 // throws DatabaseError (nothing booked) when the database fails.

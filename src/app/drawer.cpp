@@ -3,6 +3,7 @@
 #include "pages/page_host.h"
 
 #include "core/l10n/l10n.h"
+#include "data/api/service_url.h"
 #include "data/l10n.h"
 #include "data/notifiers.h"
 #include "services/app_services.h"
@@ -10,6 +11,7 @@
 #include "ui/lingrove_mark.h"
 #include "ui/links_config.h"
 #include "ui/palette.h"
+#include "ui/route_frame.h"
 #include "ui/snackbar.h"
 #include "ui/text_scale.h"
 #include "ui/theme.h"
@@ -24,6 +26,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+using namespace Qt::StringLiterals;
 
 namespace lg {
 
@@ -57,38 +61,61 @@ DrawerRow::DrawerRow(const L10n& l10n, IconGlyph icon, QString title, QString su
     setObjectName(QStringLiteral("drawerRow"));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    setFixedHeight(kRowHeight);
+    // A subtitle longer than the panel (Portuguese runs longer) wraps to a second line instead of
+    // being cut: the row is as tall as its text needs at its width.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setMinimumHeight(kRowHeight);
     setAccessibleName(this->title());
+}
+
+namespace {
+
+constexpr int kRowTextLeft = 24 + 16;
+constexpr int kRowGap = 2;
+
+QRect subtitleBounds(const QString& subtitle, int rowWidth) {
+    return QFontMetrics(uiFont(12)).boundingRect(QRect(0, 0, std::max(1, rowWidth - kRowTextLeft - 4), 10000),
+                                                 Qt::TextWordWrap, subtitle);
+}
+
+} // namespace
+
+bool DrawerRow::hasHeightForWidth() const { return true; }
+
+int DrawerRow::heightForWidth(int width) const {
+    const int text = QFontMetrics(uiFont(15)).height() + kRowGap + subtitleBounds(subtitle(), width).height();
+    return std::max(kRowHeight, text + 16);
 }
 
 QString DrawerRow::title() const { return m_l10n.t(m_title); }
 
 QString DrawerRow::subtitle() const { return m_translateSubtitle ? m_l10n.t(m_subtitle) : m_subtitle; }
 
-QSize DrawerRow::sizeHint() const { return {240, kRowHeight}; }
+QSize DrawerRow::sizeHint() const { return {240, heightForWidth(240)}; }
 
 void DrawerRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_hover || hasFocus()) painter.fillRect(rect(), withAlpha(kText(), 0.05));
     paintIcon(painter, QRectF(0, 0, 24, height()), m_icon, 20, kAccent());
-    const int textLeft = 24 + 16;
+    const int textLeft = kRowTextLeft;
     const QRect textBox(textLeft, 0, width() - textLeft - 4, height());
     const QFont titleFont = uiFont(15);
     const QFont subtitleFont = uiFont(12);
     const QFontMetrics titleMetrics(titleFont);
-    const QFontMetrics subtitleMetrics(subtitleFont);
-    const int gap = 2;
-    const int top = (height() - titleMetrics.height() - gap - subtitleMetrics.height()) / 2;
+    const int gap = kRowGap;
+    const int subtitleHeight = subtitleBounds(subtitle(), width()).height();
+    const int top = (height() - titleMetrics.height() - gap - subtitleHeight) / 2;
     painter.setFont(titleFont);
     painter.setPen(kText());
     painter.drawText(QRect(textBox.left(), top, textBox.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      titleMetrics.elidedText(title(), Qt::ElideRight, textBox.width()));
     painter.setFont(subtitleFont);
     painter.setPen(kMuted());
-    painter.drawText(QRect(textBox.left(), top + titleMetrics.height() + gap, textBox.width(), subtitleMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     subtitleMetrics.elidedText(subtitle(), Qt::ElideRight, textBox.width()));
+    painter.drawText(QRect(textBox.left(), top + titleMetrics.height() + gap, textBox.width(), subtitleHeight),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, subtitle());
 }
 
 void DrawerRow::mouseReleaseEvent(QMouseEvent* event) {
@@ -182,8 +209,11 @@ QWidget* Drawer::buildContent(const PackCatalogue& catalogue) {
 
     addRow(column, {0xe65f}, QStringLiteral("What Lingrove does"), QStringLiteral("Every feature, and where it works"),
            [this] { closeThen([this] { emit featuresRequested(); }); });
-    addRow(column, {0xe0cb}, QStringLiteral("Telegram bot"),
-           QStringLiteral("Voice practice and cards in chat"), [this] { openBot(m_services, this); });
+    // A service on this computer has no bot beside it, and no page anyone else could open.
+    const bool local = isLocalService(m_serviceUrl);
+    if (!local)
+        addRow(column, {0xe0cb}, QStringLiteral("Telegram bot"), QStringLiteral("Voice practice and cards in chat"),
+               [this] { openBot(m_services, this); });
     addRow(
         column, {0xe894}, QStringLiteral("Website"), productPage.toString(),
         [this, productPage] { openLink(m_services, this, productPage); }, false);
@@ -210,19 +240,21 @@ QWidget* Drawer::buildContent(const PackCatalogue& catalogue) {
     addRow(column, {0xe1ae}, QStringLiteral("Theme"), QStringLiteral("Switch between dark and light"),
            [this] { toggleTheme(m_services.storage(), m_services.notifiers()); });
     column->addWidget(new Divider(24));
-    addRow(column, {0xe80d}, QStringLiteral("Share Lingrove"), QStringLiteral("Send the site to a friend"), [this] {
-        // No share sheet on the desktop: the clipboard is the nearest thing.
-        QApplication::clipboard()->setText(shareText(m_serviceUrl));
-        Snackbar::show(parentWidget(), m_services.l10n().t(QStringLiteral("Copied")));
-    });
+    if (!local)
+        addRow(column, {0xe80d}, QStringLiteral("Share Lingrove"), QStringLiteral("Send the site to a friend"), [this] {
+            // No share sheet on the desktop: the clipboard is the nearest thing.
+            QApplication::clipboard()->setText(shareText(m_serviceUrl));
+            Snackbar::show(parentWidget(), m_services.l10n().t(QStringLiteral("Copied")));
+        });
     const QUrl contact(QString::fromLatin1(links::kContactUrl));
     QUrl mail = contact;
     mail.setQuery(QStringLiteral("subject=Lingrove"));
     addRow(
         column, {0xe0e6}, QStringLiteral("Contact"), contact.path(),
         [this, mail] { openLink(m_services, this, mail); }, false);
-    addRow(column, {0xe3e0}, QStringLiteral("Tavrin"), QStringLiteral("The studio behind Lingrove"),
-           [this, page] { openLink(m_services, this, page(links::kStudioPath)); });
+    if (!local)
+        addRow(column, {0xe3e0}, QStringLiteral("Tavrin"), QStringLiteral("The studio behind Lingrove"),
+               [this, page] { openLink(m_services, this, page(links::kStudioPath)); });
 
     column->addSpacing(16);
     column->addWidget(new ToneLabel(t(QStringLiteral("Made in Madeira 🌿 · v1.0.0")), 12, Tone::muted));
@@ -231,9 +263,13 @@ QWidget* Drawer::buildContent(const PackCatalogue& catalogue) {
     figures->setObjectName(QStringLiteral("drawerFigures"));
     column->addWidget(figures);
     column->addSpacing(6);
-    column->addWidget(new TextBlock(t(QStringLiteral("Dictionary data: Wiktionary (CC BY-SA 4.0). Frequency: "
-                                                     "OpenSubtitles via FrequencyWords (CC BY-SA 4.0).")),
-                                    10.5, Tone::muted, 140));
+    // The sources the packs are built from, as the README's table lists them.
+    auto* credits = new TextBlock(t(u"Dictionary data: FreeDict, apertium and Debian's word lists (Natura project, "
+                                    u"hunspell), under GPL-2+, CC BY-SA 3.0 and their own licences. Course decks, "
+                                    u"example sentences and word frequencies: our own."_s),
+                                  10.5, Tone::muted, 140);
+    credits->setObjectName(u"drawerCredits"_s);
+    column->addWidget(credits);
     column->addStretch();
     return content;
 }
@@ -263,6 +299,7 @@ QString Drawer::shareText(const QString& serviceUrl) {
 }
 
 void Drawer::open() {
+    m_previousFocus = QApplication::focusWidget();
     setGeometry(parentWidget()->rect());
     show();
     raise();
@@ -289,7 +326,11 @@ void Drawer::closeThen(std::function<void()> then) {
     m_slide->start();
     // The next page or message comes at once; the drawer slides away above it, then goes.
     if (then) then();
-    if (host) host->setFocus();
+    // A page the action opened keeps the focus; otherwise it goes back to where it was.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != this && !isAncestorOf(focus)) return;
+    const bool previousIsOurs = m_previousFocus && (m_previousFocus == this || isAncestorOf(m_previousFocus));
+    returnFocus(previousIsOurs ? nullptr : m_previousFocus.data(), host);
 }
 
 
@@ -330,7 +371,7 @@ void showHowItWorks(QWidget* window, const L10n& l10n) {
                     "the schedule absorbs it."},
         {"Two clients, one deck",
          "The app and the Telegram bot sit on the same database. Start a card here, finish it in chat."},
-        {"Offline", "The deck and its audio live on the phone. Answers given without a connection queue up and sync "
+        {"Offline", "The deck and its audio live on this computer. Answers given without a connection queue up and sync "
                     "later."},
         {"Reminders", "Scheduled on this device, not pushed from a server — they work in airplane mode."},
     };

@@ -6,6 +6,7 @@
 #include "ui/icons.h"
 #include "ui/pair_prompt.h"
 
+#include <QPointer>
 #include <QUrl>
 #include "ui/scrim_overlay.h"
 
@@ -30,6 +31,8 @@ class DrawerRow : public QWidget {
     [[nodiscard]] QString title() const;
     [[nodiscard]] QString subtitle() const;
     [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] bool hasHeightForWidth() const override;
+    [[nodiscard]] int heightForWidth(int width) const override;
 
   signals:
     void activated();
@@ -86,6 +89,8 @@ class Drawer : public ScrimOverlay {
     AppServices& m_services;
     QString m_serviceUrl;
     bool m_closing = false;
+    // Where the keyboard was when the drawer opened; it goes back there when nothing else takes it.
+    QPointer<QWidget> m_previousFocus;
 };
 
 // The How-it-works box; parented to the window, deleted when closed.

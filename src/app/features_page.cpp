@@ -2,6 +2,7 @@
 
 #include "app/drawer.h"
 #include "ui/links_config.h"
+#include "data/api/service_url.h"
 #include "data/l10n.h"
 #include "services/app_services.h"
 #include "ui/buttons.h"
@@ -9,8 +10,10 @@
 #include "ui/tone_label.h"
 #include "ui/palette.h"
 #include "ui/panel.h"
+#include "ui/route_frame.h"
 #include "ui/text_scale.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -18,6 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <array>
+#include <string_view>
 #include <vector>
 
 namespace lg {
@@ -134,6 +138,7 @@ FeaturesPage::FeaturesPage(QWidget* host, AppServices& services)
     column->addWidget(scroll, 1);
 
     host->installEventFilter(this);
+    addBackShortcuts(this, [this] { goBack(); });
     setGeometry(host->rect());
     hide();
 }
@@ -158,22 +163,19 @@ QWidget* FeaturesPage::buildContent() {
 
     column->addSpacing(18);
     column->addWidget(featureCaption(tr_("Where it works")));
-    const std::array<std::array<const char*, 3>, 5> places{{
-        {"📱", "On this device",
+    // Only the places this program reaches: the window itself and the bot beside it.
+    const std::array<std::array<const char*, 3>, 2> places{{
+        {"💻", "On this device",
          "Cards, coach, reader, translator, dictionary and verbs — and it keeps working with the network down."},
         {"✈️", "Telegram bot",
          // The interface tables hold this sentence in every language.
          "A card now and then during the day, and any phrase translated — even in other people's chats: type "
          "@LingroveBot and the phrase."},
-        {"🌍", "The website", "Everything the app has, in a browser, with nothing to install."},
-        {"🧩", "Chrome and Safari",
-         "Select a word on any page and the answer appears beside it, without leaving what you were reading."},
-        {"🔤", "The system translator",
-         "Set Lingrove as the default translation app and selecting text anywhere on the device answers in "
-         "European Portuguese."},
     }};
     bool firstPlace = true;
     for (const auto& [emoji, title, text] : places) {
+        // No bot answers for a service on this computer.
+        if (isLocalService(m_services.serviceUrl()) && std::string_view(title) == "Telegram bot") continue;
         if (!firstPlace) column->addSpacing(8);
         firstPlace = false;
         column->addWidget(placePanel(l10n, emoji, title, text));
@@ -190,16 +192,16 @@ QWidget* FeaturesPage::buildContent() {
           {"Your mistakes, named", "Typos and grammar slips are fixed openly, with the reason — never silently."},
           {"Register", "It says when a phrase is formal or blunt, which is how “please” turns into an order without "
                        "you noticing."},
-          {"Photo translation", "Point the camera at a menu, a sign or a letter."}}},
+          {"Photo translation", "Choose a photo of a menu, a sign or a letter."}}},
         {"Cards",
          "A word met once is a word forgotten. The scheduler decides when you see it again.",
          {{"Spaced repetition", "Each answer moves the card forward or back. Nothing to configure."},
           {"Start where you are",
            "Settings → Starting level: pick A2, B1 or B2 and the easy end is booked as known."},
-          {"Seven kinds of exercise", "Recognise, type it out, fill the gap, dictation, grammar drills, minimal "
-                                      "pairs, and saying it aloud."},
-          {"Pronunciation checked", "Say the word; it is transcribed and compared with what you were asked for."},
-          {"Skip what you know", "One tap on any card, or drop a whole topic at once."}}},
+          // What the Cards page and the Sentences drill do; keep in step with ExerciseKind.
+          {"Three kinds of card", "Recognise the word, recall it from its meaning, or catch it by ear — and a "
+                                  "drill of real sentences with one word missing."},
+          {"Choose what to study", "Pick a set — numbers, grammar, your own words — or let the scheduler decide."}}},
         {"AI coach",
          "Reading a language is not speaking it. This is the part that makes you talk before it matters.",
          {{"Fifteen real scenes", "The café, the bank, the doctor, AIMA, the landlord — each with a role that behaves "
@@ -211,7 +213,7 @@ QWidget* FeaturesPage::buildContent() {
          {{"Paste anything", "An article, an email from the landlord, a menu."},
           {"It becomes a deck", "The words you do not know yet are collected into cards, each with the sentence you "
                                 "met it in."},
-          {"Tap any word", "The dictionary article, examples and pronunciation, without leaving the text."}}},
+          {"Click any word", "The dictionary article, examples and pronunciation, without leaving the text."}}},
         {"Dictionary and verbs",
          "Portuguese verbs are where beginners drown.",
          {{"Every tense, laid out", "Including the simplified future people actually use."},
@@ -241,7 +243,7 @@ QWidget* FeaturesPage::buildContent() {
                   "Pronunciation audio, once each word has been heard the first time.",
                   "The dictionary, if you install a pack: lookups and examples with no network at all.",
                   "Your answers — queued and synced by themselves when signal returns.",
-                  "Reminders, scheduled by the phone itself."},
+                  "Reminders, scheduled by this computer itself."},
                  4);
         lines->addWidget(new Rule(20));
         lines->addWidget(new ToneLabel(tr_("Needs a connection"), 12.5, Tone::muted, QFont::Bold));
@@ -270,7 +272,9 @@ QWidget* FeaturesPage::buildContent() {
     }
 
     column->addSpacing(20);
+    const bool local = isLocalService(m_services.serviceUrl());
     auto* bot = new QPushButton(tr_("Open the Telegram bot"));
+    bot->setVisible(!local);
     bot->setObjectName(QStringLiteral("featuresBot"));
     bot->setProperty("primary", true);
     bot->setMinimumHeight(44);
@@ -288,6 +292,7 @@ QWidget* FeaturesPage::buildContent() {
 }
 
 void FeaturesPage::open() {
+    m_previousFocus = QApplication::focusWidget();
     setGeometry(parentWidget()->rect());
     show();
     raise();
@@ -296,7 +301,8 @@ void FeaturesPage::open() {
 
 void FeaturesPage::goBack() {
     emit closed();
-    if (parentWidget()) parentWidget()->setFocus();
+    hide();
+    returnFocus(m_previousFocus, parentWidget());
     close();
 }
 
@@ -306,7 +312,7 @@ void FeaturesPage::paintEvent(QPaintEvent*) {
 }
 
 void FeaturesPage::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
+    if (isBackKey(event)) {
         goBack();
         return;
     }

@@ -2,6 +2,7 @@
 // "What Lingrove does": a long, static page over the whole window; Back (or Escape) returns to
 // the shell as it was.
 
+#include <QPointer>
 #include <QWidget>
 
 namespace lg {
@@ -31,6 +32,7 @@ class FeaturesPage : public QWidget {
 
     AppServices& m_services;
     const L10n& m_l10n;
+    QPointer<QWidget> m_previousFocus;
 };
 
 } // namespace lg

@@ -195,6 +195,20 @@ FeaturesPage* LingroveApp::openFeatures() {
     return page;
 }
 
+void LingroveApp::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    // The window itself takes no keys: what closed over the pages hands the focus to the one in
+    // front, so the card keys work at once.
+    QWidget* front = nullptr;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisible()) continue;
+        if (auto* frame = qobject_cast<RouteFrame*>(child)) front = frame->content();
+        else if (qobject_cast<FeaturesPage*>(child)) front = child;
+    }
+    if (!front) front = m_shell->page(m_shell->currentIndex());
+    if (front) front->setFocus(Qt::OtherFocusReason);
+}
+
 void LingroveApp::onTheme() {
     if (isVisible()) crossFade();
     applyTheme(*qApp, m_services.notifiers().light(), m_textScale);

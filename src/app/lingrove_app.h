@@ -58,6 +58,9 @@ class LingroveApp : public QWidget, public PageHost {
     QCoro::Task<> openVerbDetail(Conjugation conjugation) override;
     QCoro::Task<> openReader(QString text) override;
 
+  protected:
+    void focusInEvent(QFocusEvent* event) override;
+
   private:
     void onTheme();
     void crossFade();

@@ -25,9 +25,20 @@ class BottomBarItem : public QAbstractButton {
     void retranslate() {
         setText(m_l10n.t(m_key));
         setAccessibleName(text());
-        setFixedHeight(QFontMetrics(uiFont(11)).height() + 44);
+        setToolTip(m_label ? QString() : text());
+        setFixedHeight(m_label ? QFontMetrics(uiFont(11)).height() + 44 : 46);
         update();
     }
+    void setShowLabel(bool show) {
+        if (show == m_label) return;
+        m_label = show;
+        retranslate();
+    }
+    // Whether the label fits the item's width at the smallest size the bar uses.
+    [[nodiscard]] bool labelFits(int itemWidth) const {
+        return QFontMetrics(uiFont(kSmallest, QFont::DemiBold)).horizontalAdvance(text()) <= itemWidth - 4;
+    }
+    static constexpr double kSmallest = 9;
     void setSelected(bool selected) {
         m_selected = selected;
         update();
@@ -46,10 +57,12 @@ class BottomBarItem : public QAbstractButton {
             painter.drawRoundedRect(pill, 15, 15);
         }
         paintIcon(painter, pill, m_icon, 22, colour, m_selected);
-        // On a phone-width window long labels first shrink a little, then end with an ellipsis.
+        if (!m_label) return;
+        // On a narrow window long labels first shrink a little; the bar drops them before they
+        // would need an ellipsis.
         const QFont::Weight weight = m_selected ? QFont::DemiBold : QFont::Normal;
         double size = 11;
-        while (size > 9 && QFontMetrics(uiFont(size, weight)).horizontalAdvance(text()) > width() - 4)
+        while (size > kSmallest && QFontMetrics(uiFont(size, weight)).horizontalAdvance(text()) > width() - 4)
             size -= 0.5;
         painter.setFont(uiFont(size, weight));
         painter.setPen(colour);
@@ -63,6 +76,7 @@ class BottomBarItem : public QAbstractButton {
     QString m_key;
     IconGlyph m_icon;
     bool m_selected = false;
+    bool m_label = true;
 };
 
 NavBottomBar::NavBottomBar(const L10n& l10n, QWidget* parent) : QWidget(parent) {
@@ -88,6 +102,25 @@ void NavBottomBar::setSelected(int index) {
 void NavBottomBar::retranslate() {
     for (auto* item : m_items)
         item->retranslate();
+    fitLabels();
+}
+
+void NavBottomBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitLabels();
+}
+
+void NavBottomBar::fitLabels() {
+    if (m_items.isEmpty()) return;
+    const QMargins margins = layout()->contentsMargins();
+    const int itemWidth = (width() - margins.left() - margins.right()) / int(m_items.size());
+    // Every label is measured, so the bar does not change with the selection.
+    bool fits = true;
+    for (BottomBarItem* item : m_items)
+        fits = fits && item->labelFits(itemWidth);
+    m_labels = fits;
+    for (BottomBarItem* item : m_items)
+        item->setShowLabel(fits);
 }
 
 void NavBottomBar::paintEvent(QPaintEvent*) {

@@ -16,15 +16,22 @@ class NavBottomBar : public QWidget {
 
     void setSelected(int index);
     void retranslate();
+    // False when the window is too narrow for every label at the smallest size: the bar shows
+    // its icons alone (each keeps its name as tooltip and accessible name).
+    [[nodiscard]] bool showsLabels() const { return m_labels; }
 
   signals:
     void pageChosen(int index);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
+    void fitLabels();
+
     QList<BottomBarItem*> m_items;
+    bool m_labels = true;
 };
 
 } // namespace lg

@@ -32,25 +32,26 @@ const QHash<QString, TenseSpan>& spans() {
 }
 
 const QHash<QString, QString>& longNames() {
+    // One style for every heading: the full Portuguese name, then its short form in brackets.
     static const QHash<QString, QString> table{
         {u"presente"_s, u"Presente do Indicativo (PI)"_s},
         {u"pps"_s, u"Pretérito Perfeito Simples do Indicativo (PPS)"_s},
         {u"imperfeito"_s, u"Pretérito Imperfeito do Indicativo (PII)"_s},
-        {u"mais_que_perfeito"_s, u"Pretérito Mais-que-Perfeito Composto (PMQP)"_s},
+        {u"mais_que_perfeito"_s, u"Pretérito Mais-que-Perfeito Composto do Indicativo (PMQP)"_s},
         {u"ppc"_s, u"Pretérito Perfeito Composto do Indicativo (PPC)"_s},
-        {u"futuro_prox"_s, u"Futuro Próximo — ir + infinitivo"_s},
+        {u"futuro_prox"_s, u"Futuro Próximo (ir + infinitivo)"_s},
         {u"futuro"_s, u"Futuro Simples do Indicativo (FS)"_s},
         {u"condicional"_s, u"Condicional Simples (COND)"_s},
         {u"presente_conj"_s, u"Presente do Conjuntivo (PC)"_s},
         {u"imperfeito_conj"_s, u"Pretérito Imperfeito do Conjuntivo (PIC)"_s},
         {u"futuro_conj"_s, u"Futuro do Conjuntivo (FC)"_s},
         {u"imperativo"_s, u"Imperativo (IMP)"_s},
-        {u"conjuntivo"_s, u"Conjuntivo presente"_s},
+        {u"conjuntivo"_s, u"Presente do Conjuntivo (PC)"_s},
         // Where a form found on its own can sit besides the tenses of the table.
         {u"infinitivo"_s, u"Infinitivo"_s},
         {u"participio"_s, u"Particípio"_s},
         {u"gerundio"_s, u"Gerúndio"_s},
-        {u"mais_que_perfeito_simples"_s, u"Pretérito Mais-que-Perfeito Simples (MQP)"_s},
+        {u"mais_que_perfeito_simples"_s, u"Pretérito Mais-que-Perfeito Simples do Indicativo (MQP)"_s},
         {u"infinitivo_pessoal"_s, u"Infinitivo Pessoal"_s},
     };
     return table;

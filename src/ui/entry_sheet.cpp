@@ -1,6 +1,7 @@
 #include "ui/entry_sheet.h"
 
 #include "data/detach.h"
+#include "core/study/study_sets.h"
 #include "data/l10n.h"
 #include "services/vision/vision.h"
 #include "ui/bottom_sheet.h"
@@ -222,8 +223,8 @@ class EntryView : public QWidget {
         chips->setObjectName(u"labelChips"_s);
         auto* flow = new FlowLayout(chips);
         for (const auto& text : {card.pos, card.gender})
-            if (text) flow->addWidget(tagChip(*text, false));
-        if (card.unit) flow->addWidget(tagChip(*card.unit, true));
+            if (text) flow->addWidget(tagChip(t(*text), false));
+        if (card.unit) flow->addWidget(tagChip(t(studySetTitle(*card.unit)), true));
         for (const QString& tag : card.tags)
             if (!tag.isEmpty()) flow->addWidget(tagChip(tag, false));
         chips->setVisible(flow->count() > 0);

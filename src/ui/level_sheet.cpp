@@ -31,11 +31,13 @@ ListRow* levelRow(const L10n& l10n, const StartLevel& level) {
     row->addLine(level.label, 15, Tone::text, QFont::DemiBold)->setObjectName(u"levelLabel"_s);
     if (!level.hint.isEmpty()) row->addLine(l10n.t(level.hint), 12, Tone::muted)->setObjectName(u"levelHint"_s);
     if (level.upTo >= 1) {
-        auto* upTo = new ToneLabel(u"~"_s + QString::number(level.upTo), 13, Tone::muted);
-        upTo->setObjectName(u"levelUpTo"_s);
-        upTo->setWordWrap(false);
-        upTo->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->setTrailing(upTo);
+        // The deck's real figure, so the toast after a choice does not contradict the sheet.
+        const QString reach = level.cards >= 0
+                                  ? l10n.t(u"up to the {size} most frequent words — {count} cards in this deck"_s)
+                                        .replace(u"{count}"_s, QString::number(level.cards))
+                                  : l10n.t(u"up to the {size} most frequent words"_s);
+        row->addLine(QString(reach).replace(u"{size}"_s, QString::number(level.upTo)), 12, Tone::muted)
+            ->setObjectName(u"levelUpTo"_s);
     }
     return row;
 }

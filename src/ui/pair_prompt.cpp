@@ -1,6 +1,7 @@
 #include "ui/pair_prompt.h"
 
 #include "data/api/api_exception.h"
+#include "data/api/service_url.h"
 #include "data/detach.h"
 #include "data/l10n.h"
 #include "data/notifiers.h"
@@ -160,14 +161,19 @@ void PairPrompt::setTitle(const QString& english) {
 
 void PairPrompt::retranslate() {
     m_name->setText(t(m_title));
+    // No bot answers for a service on this computer: its link codes come from the service itself.
+    const bool local = isLocalService(m_services.serviceUrl());
+    m_bot->setVisible(!local && !m_waiting);
     m_text->setText(
         m_waiting
             ? t(u"The keychain is not answering, so this device's link cannot be read yet — trying again…"_s)
-            : t(u"This needs a deck to work with. Start one here, or bring the one you already have in "
-                u"Telegram."_s));
+            : local ? t(u"This needs a deck to work with. Start one here, or link this computer to a deck you "
+                        u"already have with a code from lingrove-service link-code."_s)
+                    : t(u"This needs a deck to work with. Start one here, or bring the one you already have in "
+                        u"Telegram."_s));
     m_start->setText(m_busy ? QString() : t(u"Start here"_s));
     m_start->setAccessibleName(t(u"Start here"_s));
-    m_code->setText(t(u"I have a code from the bot"_s));
+    m_code->setText(local ? t(u"I have a link code"_s) : t(u"I have a code from the bot"_s));
     m_bot->setText(t(u"Open the bot"_s));
     m_note->setText(t(u"No email, no password, either way."_s));
 }
@@ -280,7 +286,11 @@ QCoro::Task<bool> showPairDialog(QWidget* page, AppServices& services) {
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(12);
     column->addWidget(new ToneLabel(t(u"Pairing code"_s), 20, Tone::text, QFont::Bold));
-    column->addWidget(new TextBlock(t(u"Send /link to the bot and paste the code it replies with."_s), 14, Tone::muted, 140));
+    const bool local = isLocalService(services.serviceUrl());
+    column->addWidget(new TextBlock(local ? t(u"Run lingrove-service link-code on this computer and paste the code it "
+                                              u"prints."_s)
+                                          : t(u"Send /link to the bot and paste the code it replies with."_s),
+                                    14, Tone::muted, 140));
     auto* field = new QLineEdit;
     field->setObjectName(u"pairDialogCode"_s);
     // The first eight hexadecimal digits of a code as the bot sends it.
@@ -293,11 +303,15 @@ QCoro::Task<bool> showPairDialog(QWidget* page, AppServices& services) {
     auto* pair = new QPushButton(t(u"Pair"_s));
     pair->setObjectName(u"pairDialogPair"_s);
     pair->setProperty("primary", true);
-    // Enter must not submit a half-pasted code: neither button answers to it.
+    // Enter in the field pairs once there is a code; the buttons themselves do not answer to it, so
+    // Enter on a focused Cancel cannot pair by accident.
     for (QPushButton* button : {cancel, pair}) {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
+    QObject::connect(field, &QLineEdit::returnPressed, pair, [field, pair] {
+        if (!field->text().trimmed().isEmpty()) pair->click();
+    });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cancel);
@@ -326,7 +340,10 @@ QCoro::Task<bool> showPairDialog(QWidget* page, AppServices& services) {
     if (accepted)
         co_await afterLinked(services, token);
     if (guard)
-        _toast(guard, accepted ? t(u"Paired"_s) : t(u"That code was not accepted — send /link again"_s));
+        _toast(guard, accepted ? t(u"Paired"_s)
+                               : isLocalService(services.serviceUrl())
+                                   ? t(u"That code was not accepted — make a new one with lingrove-service link-code"_s)
+                                   : t(u"That code was not accepted — send /link again"_s));
     co_return bool(accepted);
 }
 

@@ -9,10 +9,34 @@
 #include <QCoroSignal>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QToolButton>
 #include <QHBoxLayout>
 
 namespace lg {
+
+void addBackShortcuts(QWidget* page, std::function<void()> back) {
+    for (const QKeySequence& keys : {QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Back)}) {
+        auto* shortcut = new QShortcut(keys, page);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, page, back);
+    }
+}
+
+void returnFocus(QWidget* previous, QWidget* host) {
+    if (previous && previous->isVisible()) {
+        previous->setFocus(Qt::OtherFocusReason);
+    } else if (host) {
+        // Already on the host, setFocus would send it no focus-in to pass the focus on.
+        if (QApplication::focusWidget() == host) host->clearFocus();
+        host->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool isBackKey(const QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) return true;
+    return event->key() == Qt::Key_Left && (event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
+}
 
 RouteFrame::RouteFrame(QWidget* host, QWidget* content) : QWidget(host), m_content(content) {
     setObjectName(QStringLiteral("routeFrame"));
@@ -24,6 +48,7 @@ RouteFrame::RouteFrame(QWidget* host, QWidget* content) : QWidget(host), m_conte
     content->setMaximumWidth(kMaxRouteWidth);
     row->addWidget(content);
     host->installEventFilter(this);
+    addBackShortcuts(this, [this] { finish(false); });
 }
 
 RouteFrame::~RouteFrame() {
@@ -45,7 +70,9 @@ void RouteFrame::finish(bool changed) {
     if (m_finished) return;
     m_finished = true;
     emit finished(changed);
-    if (m_previousFocus) m_previousFocus->setFocus();
+    // Hidden first, so the focus goes back to what had it, or to the window when that is gone.
+    hide();
+    returnFocus(m_previousFocus, parentWidget());
     close();
 }
 
@@ -61,7 +88,7 @@ void RouteFrame::paintEvent(QPaintEvent*) {
 }
 
 void RouteFrame::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
+    if (isBackKey(event)) {
         finish(false);
         return;
     }

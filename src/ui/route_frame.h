@@ -5,10 +5,23 @@
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
+
+class QKeyEvent;
 
 namespace lg {
 
 class L10n;
+
+// Escape, Alt+Left and the Back key leave a page opened over the window, as its back arrow does.
+bool isBackKey(const QKeyEvent* event);
+// Alt+Left and the Back key as shortcuts of page: a text field would take Alt+Left as a key of
+// its own before the page saw it. Escape stays a key event, so a sheet over the page closes first.
+void addBackShortcuts(QWidget* page, std::function<void()> back);
+
+// Gives the focus back to `previous` when it is still shown, else to `host` (whose focusInEvent
+// passes it on to the page in front).
+void returnFocus(QWidget* previous, QWidget* host);
 
 // As wide as a page of the shell at most.
 inline constexpr int kMaxRouteWidth = 760;

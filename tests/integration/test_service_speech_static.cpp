@@ -253,6 +253,34 @@ class ServiceSpeechStaticTest : public QObject {
         QCOMPARE(none.json().value("error").toString(), QString("no update feed"));
     }
 
+    // The pages the program's Website, Privacy and features links open, both themes in one file.
+    void sitePages() {
+        QTemporaryDir root;
+        for (const char* name : {"index.html", "privacy.html", "features.html"}) {
+            QFile source(QString(LINGROVE_CONTENT_DIR) + "/site/" + name);
+            QVERIFY2(source.open(QIODevice::ReadOnly), name);
+            writeFile(root.path() + "/site/" + name, source.readAll());
+        }
+        ServiceProcess service({"--content", root.path()});
+        QVERIFY2(service.start(), qPrintable(service.error()));
+        const QString base = service.baseUrl();
+        const std::pair<const char*, const char*> pages[] = {
+            {"/lingrove", "<title>Lingrove</title>"},
+            {"/lingrove/privacy", "Delete my account"},
+            {"/lingrove/features/", "What Lingrove does"},
+            {"/lingrove/features", "What Lingrove does"},
+        };
+        for (const auto& [path, text] : pages) {
+            const Reply page = get(base + path);
+            QVERIFY2(page.status == 200, path);
+            QVERIFY2(page.contentType.startsWith("text/html"), path);
+            QVERIFY2(page.body.contains(text), path);
+            QVERIFY2(page.body.contains("prefers-color-scheme: dark"), path);
+        }
+        for (const char* missing : {"/lingrove/elsewhere", "/lingrove/features/more", "/lingrove/"})
+            QVERIFY2(get(base + missing).status == 404, missing);
+    }
+
     void pathsNeverLeaveTheirDirectories_data() {
         QTest::addColumn<QByteArray>("path");
         QTest::newRow("dot dot") << QByteArray("/packs/../secret.txt");

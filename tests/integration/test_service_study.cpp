@@ -233,6 +233,10 @@ class ServiceStudyTest : public QObject {
         QCOMPARE(levels[0].key, QStringLiteral("a2"));
         QVERIFY(!levels[0].label.isEmpty() && !levels[0].hint.isEmpty());
         QVERIFY(levels[0].upTo < levels[1].upTo && levels[1].upTo < levels[2].upTo);
+        // The sheet's figure is what booking then reports.
+        QCOMPARE(levels[0].cards, kA2Cards);
+        QVERIFY(levels[0].cards <= levels[1].cards && levels[1].cards <= levels[2].cards);
+        QCOMPARE(c.get("/api/level?course=xx").status, 400);
 
         QCOMPARE(c.post("/api/level", {{"level", "a2"}, {"course", "pt"}}).json.value("known").toInt(-1),
                  kA2Cards);

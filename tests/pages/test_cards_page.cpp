@@ -1,6 +1,7 @@
 // The Cards page on an offscreen screen: what it shows for each state, the pointer and keyboard
 // paths through one card, the keys a focused control keeps, and widgets that outlive the states.
 
+#include "core/study/study_sets.h"
 #include "pages/cards/cards_page.h"
 #include "pages/cards/cards_widgets.h"
 #include "support/app_fixture.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace lg;
@@ -22,18 +24,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QJsonObject cardJson(const QString& id, const QString& trans) {
-    return QJsonObject{{u"id"_s, id}, {u"term"_s, u"t_"_s + id}, {u"trans"_s, trans}, {u"pos"_s, u"noun"_s}};
+QJsonObject cardJson(const QString& id, const QString& trans, bool example = false) {
+    QJsonObject card{{u"id"_s, id}, {u"term"_s, u"t_"_s + id}, {u"trans"_s, trans}, {u"pos"_s, u"noun"_s}};
+    if (example) {
+        card.insert(u"ex_t"_s, u"A casa da minha avó fica perto do mar, numa rua estreita."_s);
+        card.insert(u"ex_trans"_s, u"My grandmother's house is near the sea, on a narrow street."_s);
+    }
+    return card;
 }
 
 struct Fixture : AppFixture {
-    explicit Fixture(bool linked, Settings::Changes changes = {}) {
+    explicit Fixture(bool linked, Settings::Changes changes = {}, bool examples = false) {
         services->settings().saveSettings(Settings{}.copyWith(changes));
         if (linked) runTask(services->tokens().setDeviceToken(u"tok"_s));
-        server.setHandler([this](const RecordedRequest& r) {
+        server.setHandler([this, examples](const RecordedRequest& r) {
             if (r.path.startsWith("/api/next")) {
                 ++served;
-                const QJsonObject body{{u"card"_s, cardJson(u"c%1"_s.arg(served), u"house"_s)}};
+                const QJsonObject body{{u"card"_s, cardJson(u"c%1"_s.arg(served), u"house"_s, examples)}};
                 return ScriptedReply::json(200, QJsonDocument(body).toJson(QJsonDocument::Compact));
             }
             if (r.path.startsWith("/api/progress")) return ScriptedReply::json(200, R"({"answers":9})");
@@ -128,6 +135,30 @@ class CardsPageTest : public QObject {
         QTRY_COMPARE(f.served, 2);
         QTRY_VERIFY(f.shown(u"showAnswer"_s));
         QCOMPARE(f.answers(), QStringList{u"2"_s});
+    }
+
+    // The answer and the Next bar make the list scroll: the header keeps its place and the example's
+    // translation is in view above the bar.
+    void revealingKeepsTheHeaderAndShowsTheExample() {
+        Fixture f(true, {.quizMode = false}, true);
+        f.page->resize(700, 430);
+        QVERIFY(QTest::qWaitForWindowActive(f.page.get()));
+        QTRY_VERIFY(f.shown(u"showAnswer"_s));
+        QWidget* refresh = f.shown(u"cardsRefresh"_s);
+        const auto rightEdge = [&] { return refresh->mapTo(f.page.get(), QPoint(refresh->width(), 0)).x(); };
+        const int before = rightEdge();
+        QTest::keyClick(f.page.get(), Qt::Key_Space);
+        QVERIFY(f.shown(u"nextBar"_s));
+        auto* list = f.page->findChild<QScrollArea*>(u"cardsList"_s);
+        QTRY_VERIFY(list->verticalScrollBar()->isVisible()); // the fixture does make the list scroll
+        QCOMPARE(rightEdge(), before);
+        QWidget* translation = f.shown(u"resultExampleTrans"_s);
+        QVERIFY(translation);
+        const auto inView = [&] {
+            const QRect shown(translation->mapTo(list->viewport(), QPoint(0, 0)), translation->size());
+            return list->viewport()->rect().contains(shown);
+        };
+        QTRY_VERIFY(inView());
     }
 
     void multipleChoiceByKeyboard() {
@@ -239,8 +270,10 @@ class CardsPageTest : public QObject {
     }
 
     void theStripOpensPagesAndTheSetSheet() {
-        Fixture f(true, {.courses = QStringList{u"pt"_s, u"en"_s}});
+        Fixture f(true, {.courses = QStringList{u"pt"_s, u"en"_s}, .ui = u"pt"_s});
         QTRY_VERIFY(f.shown(u"promptPanel"_s));
+        // The deck's grammar label is named in the interface language.
+        QCOMPARE(f.shown<QLabel>(u"promptPos"_s)->text(), u"nome"_s);
         QVERIFY(f.shown(u"courseChip_pt"_s) && f.shown(u"courseChip_en"_s));
         QTest::mouseClick(f.shown<QAbstractButton>(u"lane_reader"_s), Qt::LeftButton);
         QCOMPARE(f.host.routes, QStringList{u"reader"_s});
@@ -248,9 +281,20 @@ class CardsPageTest : public QObject {
         QTest::mouseClick(f.shown<QAbstractButton>(u"setChip"_s), Qt::LeftButton);
         auto* verbos = f.page->findChild<QAbstractButton*>(u"set_verbos"_s);
         QVERIFY(verbos);
+        // Sets are shown by their titles, never by the ids the service knows them by.
+        QWidget* sheet = f.page->window()->findChild<QWidget*>(u"setSheet"_s);
+        QVERIFY(sheet);
+        QStringList texts;
+        for (const QLabel* label : sheet->findChildren<QLabel*>())
+            texts << label->text();
+        for (const QString& id : studySets(u"pt"_s))
+            QVERIFY2(!texts.contains(id), qPrintable(id));
+        for (const QString& title : {u"Números"_s, u"Gramática"_s, u"Referência"_s})
+            QVERIFY2(texts.contains(title), qPrintable(title));
         QTest::mouseClick(verbos, Qt::LeftButton);
         QTRY_COMPARE(f.services->settings().settings().studySet, std::optional(u"verbos"_s));
         QTRY_VERIFY(f.server.requests().last().path.endsWith("&unit=verbos"));
+        QTRY_COMPARE(f.page->findChild<QAbstractButton*>(u"setChip"_s)->text(), u"Verbos"_s);
     }
 };
 

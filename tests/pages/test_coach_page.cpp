@@ -265,7 +265,7 @@ class CoachPageTest : public QObject {
         QTest::mouseClick(mic, Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return f.state().recording; }, 3000));
         QCOMPARE(mic->look(), MicButton::Look::recording);
-        QCOMPARE(under->text(), u"Recording… tap the mic again to stop."_s);
+        QCOMPARE(under->text(), u"Recording… click the mic again to stop."_s);
         QCOMPARE(under->tone(), Tone::red);
         QTest::mouseClick(mic, Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return !f.state().recording && !f.state().transcribing; }, 5000));

@@ -128,14 +128,15 @@ class DictionaryPageTest : public QObject {
 
     void unitTagAndRecentRows() {
         Fixture f(kDeck);
-        QCOMPARE(f.chips(u"unitRow"_s), (QStringList{u"All"_s, u"basics"_s, u"comida"_s, u"zeta"_s}));
+        // Units by their titles, never their ids; a unit this program does not know keeps its name.
+        QCOMPARE(f.chips(u"unitRow"_s), (QStringList{u"All"_s, u"Basics"_s, u"Food"_s, u"Zeta"_s}));
         QCOMPARE(f.chips(u"tagRow"_s), QStringList{u"#animal"_s});
         QVERIFY(!f.visible(u"recentStrip"_s));
 
         // A unit chip filters; its tags stay; "All" again lists everything.
         PillChip* comida = nullptr;
         for (PillChip* chip : f.child(u"unitRow"_s)->findChildren<PillChip*>())
-            if (chip->text() == u"comida") comida = chip;
+            if (chip->text() == u"Food") comida = chip;
         QVERIFY(comida);
         QTest::mouseClick(comida, Qt::LeftButton);
         QCOMPARE(f.listedTerms(), QStringList{u"pão"_s});
@@ -147,7 +148,7 @@ class DictionaryPageTest : public QObject {
                 if (chip->isVisibleTo(f.page.get()) && chip->isChecked()) out.append(chip->text());
             return out;
         };
-        QCOMPARE(marked(), QStringList{u"comida"_s});
+        QCOMPARE(marked(), QStringList{u"Food"_s});
         QTest::mouseClick(f.child<PillChip>(u"unitAll"_s), Qt::LeftButton);
         QCOMPARE(f.listedTerms().size(), 4);
         QCOMPARE(marked(), QStringList{u"All"_s});
@@ -162,7 +163,7 @@ class DictionaryPageTest : public QObject {
                     order.append(chip->text());
                 if (w == f.child(u"deckList"_s)) break;
             }
-            QCOMPARE(order, (QStringList{u"All"_s, u"basics"_s, u"comida"_s, u"zeta"_s, u"#animal"_s}));
+            QCOMPARE(order, (QStringList{u"All"_s, u"Basics"_s, u"Food"_s, u"Zeta"_s, u"#animal"_s}));
         }
 
         // Favourites bring their chip; opened cards fill the strip, which typing hides.

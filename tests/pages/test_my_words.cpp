@@ -135,7 +135,7 @@ class MyWordsTest : public QObject {
         QTest::addColumn<bool>("reachable");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("expected"); // empty: any message
-        QTest::newRow("not linked") << false << true << 200 << u"Not paired — send /link to the bot"_s;
+        QTest::newRow("not linked") << false << true << 200 << u"Not paired — choose Start here on the Cards page"_s;
         QTest::newRow("refused") << true << true << 403 << u"device unknown"_s;
         QTest::newRow("server error") << true << true << 500 << u"database down"_s;
         QTest::newRow("no connection") << true << false << 200 << QString();

@@ -212,7 +212,7 @@ class SentencesTest : public QObject {
         QVERIFY(!text->text().contains(QChar(SentencesController::kBlank)));
     }
 
-    void enterChecksOnceAndTheButtonMovesOn() {
+    void enterChecksThenMovesOn() {
         Drill f({examplesReply({{u"Eu bebo."_s, u"I drink."_s}, {u"Na mercearia."_s, u"At the grocer's."_s}})});
         FakePageHost host;
         SentencesPage page(*f.services, host, nullptr, 1u);
@@ -235,17 +235,21 @@ class SentencesTest : public QObject {
         QVERIFY(!shown((QLineEdit*)nullptr, u"sentencesAnswer"_s));
         QCOMPARE(shown((QLabel*)nullptr, u"sentencesVerdict"_s)->text(), u"Right!"_s);
 
-        // Enter again: the answer stays judged, no new sentence.
+        // A held Enter repeating from the check does not skip the verdict; a fresh Enter moves on,
+        // and the new sentence's field has the keyboard.
         QPushButton* next = shown((QPushButton*)nullptr, u"sentencesAction"_s);
         QCOMPARE(next->text(), u"Next sentence"_s);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), next);
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s, true);
+        QApplication::sendEvent(next, &repeat);
         QTest::qWait(50);
         QCOMPARE(page.controller().state().current->src, u"Eu bebo."_s);
-
-        QTest::mouseClick(next, Qt::LeftButton);
+        QTest::keyClick(next, Qt::Key_Return);
         QTRY_VERIFY(shown((QLineEdit*)nullptr, u"sentencesAnswer"_s));
         QCOMPARE(page.controller().state().current->src, u"Na mercearia."_s);
-        QTest::keyClicks(shown((QLineEdit*)nullptr, u"sentencesAnswer"_s), u"loja"_s);
+        QTRY_COMPARE(QApplication::focusWidget(), shown((QLineEdit*)nullptr, u"sentencesAnswer"_s));
+
+        QTest::keyClicks(QApplication::focusWidget(), u"loja"_s);
         QTest::mouseClick(shown((QPushButton*)nullptr, u"sentencesAction"_s), Qt::LeftButton);
         QCOMPARE(page.findChild<QLabel*>(u"sentencesScore"_s)->text(), u"1 / 2"_s);
         QCOMPARE(shown((QLabel*)nullptr, u"sentencesVerdict"_s)->text(), u"It was: mercearia"_s);

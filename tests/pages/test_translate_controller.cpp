@@ -251,7 +251,7 @@ class TranslateControllerTest : public QObject {
         QTest::addColumn<QString>("message");
         QTest::newRow("no connection") << true << 0 << "the translator needs a connection.";
         QTest::newRow("the service's own reason") << false << 422 << "too long";
-        QTest::newRow("server error") << false << 503 << "The translator stumbled. Tap Translate again.";
+        QTest::newRow("server error") << false << 503 << "The translator stumbled. Click Translate again.";
     }
     void failuresShowTheirMessage() {
         QFETCH(bool, offline);
@@ -335,7 +335,7 @@ class TranslateControllerTest : public QObject {
         QVERIFY(QTest::qWaitFor([&] { return f.seen("/api/search").size() == 2; }, 3000));
         QTest::qWait(200);
         QVERIFY(f.state().hits.isEmpty() && f.state().examples.isEmpty());
-        QCOMPARE(*f.state().error, u"The translator stumbled. Tap Translate again."_s);
+        QCOMPARE(*f.state().error, u"The translator stumbled. Click Translate again."_s);
     }
 
     void examplesUseThePortugueseSide_data() {

@@ -42,7 +42,8 @@ const QStringList kRowTitles{
 
 // The window over a fresh store, shown offscreen, with links captured instead of opened.
 struct WindowFixture {
-    explicit WindowFixture(const QString& ui = QStringLiteral("en")) {
+    explicit WindowFixture(const QString& ui = QStringLiteral("en"), const QString& service = QString::fromLatin1(kService))
+        : base(service) {
         settings.loadSettings(ui);
         app.resize(1000, 700);
         app.show();
@@ -66,7 +67,7 @@ struct WindowFixture {
         return bars.isEmpty() ? QString() : bars.last()->text();
     }
 
-    lg::test::AppFixture base{QString::fromLatin1(kService)};
+    lg::test::AppFixture base;
     SettingsStore& settings = base.services->settings();
     LingroveApp app{*base.services};
     const QList<QUrl>& opened = base.opened;
@@ -212,6 +213,21 @@ class DrawerTest : public QObject {
         QTRY_VERIFY(!f.app.findChild<RouteFrame*>());
     }
 
+    // A service on this computer has no bot and no address to share: nothing offers them.
+    void aLocalServiceOffersNoBotAndNoShare() {
+        WindowFixture f(u"en"_s, u"http://127.0.0.1:18194"_s);
+        Drawer* drawer = f.openDrawer();
+        QStringList titles;
+        for (DrawerRow* row : drawer->rows())
+            titles << row->title();
+        for (const QString& gone : {u"Telegram bot"_s, u"Share Lingrove"_s, u"Tavrin"_s})
+            QVERIFY2(!titles.contains(gone), qPrintable(gone));
+        QVERIFY(titles.contains(u"Privacy"_s) && titles.contains(u"Website"_s));
+        FeaturesPage* page = f.app.openFeatures();
+        QVERIFY(!page->findChild<QPushButton*>(QStringLiteral("featuresBot"))->isVisible());
+        QVERIFY(page->findChild<QPushButton*>(QStringLiteral("featuresWebsite"))->isVisible());
+    }
+
     void shareCopiesTheText() {
         WindowFixture f;
         QApplication::clipboard()->clear();
@@ -240,15 +256,58 @@ class DrawerTest : public QObject {
         QTRY_VERIFY(!box);
     }
 
+    // The drawer closed by Escape gives the keyboard back to the page that had it (the card keys).
+    void escapeGivesTheFocusBackToThePage() {
+        WindowFixture f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.app));
+        f.app.shell()->selectPage(1);
+        QWidget* page = f.app.shell()->page(1);
+        page->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), page);
+        QPointer<Drawer> drawer = f.openDrawer();
+        QVERIFY(drawer->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == drawer);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!drawer);
+        QCOMPARE(QApplication::focusWidget(), page);
+    }
+
+    // A page opened from the drawer has the keyboard, and Escape or Alt+Left leaves it as Back does.
+    void backKeysLeaveAPageOverTheShell_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("alt+left") << int(Qt::Key_Left) << int(Qt::AltModifier);
+    }
+    void backKeysLeaveAPageOverTheShell() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        WindowFixture f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.app));
+        f.app.shell()->selectPage(1);
+        f.openDrawer();
+        emit f.row(QStringLiteral("New card"))->activated();
+        QPointer<RouteFrame> frame;
+        QTRY_VERIFY((frame = f.app.findChild<RouteFrame*>()) != nullptr);
+        QTRY_VERIFY(!f.app.drawer());
+        QVERIFY(frame->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(!frame);
+        QWidget* page = f.app.shell()->page(1);
+        QVERIFY(QApplication::focusWidget() == page || page->isAncestorOf(QApplication::focusWidget()));
+    }
+
     void featuresPageAndBack_data() {
-        QTest::addColumn<bool>("byEscape");
-        QTest::newRow("escape") << true;
-        QTest::newRow("back button") << false;
+        QTest::addColumn<int>("key");
+        QTest::newRow("escape") << int(Qt::Key_Escape);
+        QTest::newRow("alt+left") << int(Qt::Key_Left);
+        QTest::newRow("back button") << 0;
     }
     void featuresPageAndBack() {
-        QFETCH(bool, byEscape);
+        QFETCH(int, key);
         WindowFixture f(QStringLiteral("pt"));
+        QVERIFY(QTest::qWaitForWindowActive(&f.app));
         f.app.shell()->selectPage(4);
+        QTest::qWait(200); // the page's own focus on showing settles first
         QPointer<Drawer> drawer = f.openDrawer();
         emit f.row(QStringLiteral("What Lingrove does"))->activated();
         QPointer<FeaturesPage> page = f.app.findChild<FeaturesPage*>(QStringLiteral("featuresPage"));
@@ -260,13 +319,21 @@ class DrawerTest : public QObject {
         // Follows the window while open.
         f.app.resize(600, 900);
         QCOMPARE(page->geometry(), f.app.rect());
+        // The offscreen platform lets the window go inactive on a resize.
+        f.app.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.app));
 
-        if (byEscape)
-            QTest::keyClick(page, Qt::Key_Escape);
-        else
+        if (key) {
+            QVERIFY(page->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == page);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                            key == Qt::Key_Left ? Qt::AltModifier : Qt::NoModifier);
+        } else {
             QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("featuresBack")), Qt::LeftButton);
+        }
         QTRY_VERIFY(!page);
         QCOMPARE(f.app.shell()->currentIndex(), 4);
+        QWidget* shown = f.app.shell()->page(4);
+        QVERIFY(QApplication::focusWidget() == shown || shown->isAncestorOf(QApplication::focusWidget()));
     }
 
     void featuresPageButtonsOpenLinks() {

@@ -30,7 +30,7 @@ namespace {
 const QByteArray kLevels = "{\"levels\":["
                            "{\"key\":\"a2\",\"label\":\"A2\",\"hint\":\"Simple conversations\",\"upTo\":0},"
                            "{\"label\":\"No key\",\"upTo\":50},"
-                           "{\"key\":\"b1\",\"label\":\"B1\",\"hint\":\"Everyday topics\",\"upTo\":1500},"
+                           "{\"key\":\"b1\",\"label\":\"B1\",\"hint\":\"Everyday topics\",\"upTo\":1500,\"cards\":840},"
                            "\"not an object\"]}";
 
 // Acts on the sheet over the window once it has slid in.
@@ -120,7 +120,7 @@ class LevelSheetTest : public QObject {
         QVERIFY(outcome.ok());
         QCOMPARE(*outcome.value, std::optional<int>(known));
         QCOMPARE(labels, (QStringList{QStringLiteral("A2"), QStringLiteral("B1")}));
-        QCOMPARE(upTo, (QStringList{QString(), QStringLiteral("~1500")}));
+        QCOMPARE(upTo, (QStringList{QString(), QStringLiteral("up to the 1500 most frequent words — 840 cards in this deck")}));
         const RecordedRequest set = server.requests().last();
         QCOMPARE(set.method, QByteArray("POST"));
         const QJsonObject body = QJsonDocument::fromJson(set.body).object();

@@ -89,15 +89,24 @@ class PairingTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void acceptedCodeIsTrimmedCheckedAndStored_data() {
+        QTest::addColumn<bool>("byEnter");
+        QTest::newRow("Pair") << false;
+        QTest::newRow("Enter") << true;
+    }
     void acceptedCodeIsTrimmedCheckedAndStored() {
+        QFETCH(bool, byEnter);
         Harness h;
-        whenDialogOpen(&h.page, [](QDialog* dialog, QLineEdit* field) {
+        whenDialogOpen(&h.page, [byEnter](QDialog* dialog, QLineEdit* field) {
             QVERIFY(field);
             // The field has the focus within the dialog (the offscreen window may not be active yet).
             QCOMPARE(dialog->focusWidget(), field);
             QVERIFY(field->placeholderText().endsWith(QStringLiteral("-…")));
             field->setText(QStringLiteral("  ") + QString::fromLatin1(kGoodCode) + QStringLiteral(" \n"));
-            clickButton(dialog, "pairDialogPair");
+            if (byEnter)
+                QTest::keyClick(field, Qt::Key_Return);
+            else
+                clickButton(dialog, "pairDialogPair");
         });
         const auto outcome = runTask(showPairDialog(&h.page, *h.services));
         QVERIFY(outcome.ok());
@@ -129,10 +138,12 @@ class PairingTest : public QObject {
         QCOMPARE(*outcome.value, false);
         QVERIFY(h.storedToken().isEmpty());
         QCOMPARE(h.notifiers().paired(), h.pairedBefore);
-        QCOMPARE(h.snackbarText(), QStringLiteral("That code was not accepted — send /link again"));
+        // The scripted service is on this computer: the way to a new code is the service's own.
+        QCOMPARE(h.snackbarText(),
+                 QStringLiteral("That code was not accepted — make a new one with lingrove-service link-code"));
     }
 
-    // Enter in the field submits nothing; Cancel, or Pair with only blanks, ends quietly.
+    // Enter in a blank field submits nothing; Cancel, or Pair with only blanks, ends quietly.
     void cancelledOrBlankDialogDoesNothing_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("button");
@@ -147,9 +158,11 @@ class PairingTest : public QObject {
         whenDialogOpen(&h.page, [&](QDialog* dialog, QLineEdit* field) {
             const QPointer<QDialog> alive(dialog);
             field->setText(text);
-            QTest::keyClick(field, Qt::Key_Return);
-            if (alive)
-                QTest::keyClick(field, Qt::Key_Enter);
+            if (text.trimmed().isEmpty()) {
+                QTest::keyClick(field, Qt::Key_Return);
+                if (alive)
+                    QTest::keyClick(field, Qt::Key_Enter);
+            }
             QCoreApplication::processEvents();
             openAfterEnter = alive && alive->isVisible();
             if (openAfterEnter)

@@ -86,7 +86,7 @@ const char16_t* const kKeys[] = {
     u"Cards come back exactly when you are about to forget them. Missing a day is not a failure — the "
     u"schedule absorbs it.",
     u"The app and the Telegram bot sit on the same database. Start a card here, finish it in chat.",
-    u"The deck and its audio live on the phone. Answers given without a connection queue up and sync later.",
+    u"The deck and its audio live on this computer. Answers given without a connection queue up and sync later.",
     u"Scheduled on this device, not pushed from a server — they work in airplane mode.",
     u"A sentence you met it in",
     u"Add to my deck",
@@ -268,7 +268,7 @@ const char16_t* const kKeys[] = {
     u"History",
     u"Phrasebook",
     u"all phrases",
-    u"Phrases people actually say — tap one to see it in full.",
+    u"Phrases people actually say — click one to see it in full.",
     u"Search…",
     u"Nothing matches.",
     u"Deck not synced yet — pull to refresh on Cards.",
@@ -418,7 +418,7 @@ const char16_t* const kKeys[] = {
     u"Keep your data from you. Export it as JSON, or delete all of it, from Settings.",
     u"Open the Telegram bot",
     u"The same page on the website",
-    u"The translator stumbled. Tap Translate again.",
+    u"The translator stumbled. Click Translate again.",
     u"More languages",
     u"Type Portuguese or English…",
     u"Delete my account",
@@ -462,8 +462,8 @@ const char16_t* const kKeys[] = {
     u"Copied",
     u"now",
     u"Found in meanings:",
-    u"Recording… tap the mic again to stop.",
-    u"Type your reply — or tap the mic, speak, and check the transcript before sending.",
+    u"Recording… click the mic again to stop.",
+    u"Type your reply — or click the mic, speak, and check the transcript before sending.",
     u"A form, not an infinitive — it belongs to:",
     u"«{verb}» is not a verb we can conjugate.",
     u"The server did not answer, so the verb cannot be conjugated now.",
@@ -504,7 +504,65 @@ const QStringList kProgressKeys = {
 };
 const QStringList kSettingsKeys = {};
 const QStringList kWordsFixKeys = {};
-const QStringList kShellFixKeys = {};
+const QStringList kShellFixKeys = {
+    u"Not paired — choose Start here on the Cards page"_s,
+    u"This needs a deck to work with. Start one here, or link this computer to a deck you already have with a code from lingrove-service link-code."_s,
+    u"I have a link code"_s,
+    u"Run lingrove-service link-code on this computer and paste the code it prints."_s,
+    u"That code was not accepted — make a new one with lingrove-service link-code"_s,
+    u"up to the {size} most frequent words — {count} cards in this deck"_s,
+    u"up to the {size} most frequent words"_s,
+    u"Choose a photo of a menu, a sign or a letter."_s,
+    u"Three kinds of card"_s,
+    u"Recognise the word, recall it from its meaning, or catch it by ear — and a drill of real sentences with one word missing."_s,
+    u"Choose what to study"_s,
+    u"Pick a set — numbers, grammar, your own words — or let the scheduler decide."_s,
+    u"Click any word"_s,
+    u"Reminders, scheduled by this computer itself."_s,
+    u"Lingrove's own sentences"_s,
+    u"Dictionary data: FreeDict, apertium and Debian's word lists (Natura project, hunspell), under GPL-2+, CC BY-SA 3.0 and their own licences. Course decks, example sentences and word frequencies: our own."_s,
+    u"Basics"_s,
+    u"Phrases"_s,
+    u"Numbers"_s,
+    u"Time"_s,
+    u"Food"_s,
+    u"Adjectives"_s,
+    u"Family"_s,
+    u"Home"_s,
+    u"City"_s,
+    u"Bureaucracy"_s,
+    u"Work"_s,
+    u"Madeira"_s,
+    u"Fado"_s,
+    u"Acronyms"_s,
+    u"Reference"_s,
+    u"Nature"_s,
+    u"Clothes"_s,
+    u"Body"_s,
+    u"Places"_s,
+    u"Feelings"_s,
+    u"Adverbs"_s,
+    u"Linking words"_s,
+    u"Meetings"_s,
+    u"Writing"_s,
+    u"Small talk"_s,
+    u"Data"_s,
+    u"Money"_s,
+    u"Everyday life"_s,
+    u"noun"_s,
+    u"verb"_s,
+    u"phrase"_s,
+    u"adj"_s,
+    u"adv"_s,
+    u"abbr"_s,
+    u"pron"_s,
+    u"num"_s,
+    u"prep"_s,
+    u"conj"_s,
+    u"interj"_s,
+    u"m"_s,
+    u"f"_s,
+};
 
 QSet<QString> listedKeys() {
     QSet<QString> keys;
@@ -540,7 +598,7 @@ QString joined(QStringList texts) {
 const QSet<QString> kKeptEverywhere{u"Lingrove"_s, u"Wikipedia"_s, u"Tatoeba · CC-BY"_s,
                                     u"O empreiteiro vem na segunda."_s, u"o empreiteiro"_s};
 // English words that are spelled the same in Portuguese.
-const QSet<QString> kSameWordInPortuguese{u"Normal"_s, u"plural"_s};
+const QSet<QString> kSameWordInPortuguese{u"Normal"_s, u"plural"_s, u"Fado"_s, u"Madeira"_s};
 
 // Names, commands, levels and the Portuguese or Russian words quoted inside keys: when a key has one,
 // both translations must keep it as written.

@@ -31,6 +31,23 @@ private slots:
         QCOMPARE(normaliseServiceUrl(url).value_or(QString()), expected);
     }
 
+    void loopbackAddressesAreLocal_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("local");
+        QTest::newRow("ipv4 loopback") << "http://127.0.0.1:18194" << true;
+        QTest::newRow("other 127 address") << "http://127.1.2.3:9" << true;
+        QTest::newRow("localhost") << "http://LocalHost:9" << true;
+        QTest::newRow("ipv6 loopback") << "http://[::1]:9" << true;
+        QTest::newRow("public https") << "https://lingrove.example" << false;
+        QTest::newRow("host named after loopback") << "https://127.0.0.1.example.org" << false;
+        QTest::newRow("no address") << "" << false;
+    }
+    void loopbackAddressesAreLocal() {
+        QFETCH(QString, url);
+        QFETCH(bool, local);
+        QCOMPARE(isLocalService(url), local);
+    }
+
     void commandLineBeatsEnvironmentBeatsBuiltIn() {
         qputenv("LINGROVE_SERVICE_URL", "http://127.0.0.1:1");
         QCOMPARE(resolveServiceUrl(QStringLiteral("https://a.example")), QStringLiteral("https://a.example"));

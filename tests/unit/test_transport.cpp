@@ -183,7 +183,8 @@ private slots:
         const auto error = out.errorAs<ApiException>();
         QVERIFY(error);
         QCOMPARE(error->status, 401);
-        QCOMPARE(error->message, QStringLiteral("Not paired — send /link to the bot"));
+        // The scripted service is on this computer, where no bot answers.
+        QCOMPARE(error->message, QStringLiteral("Not paired — choose Start here on the Cards page"));
         QCOMPARE(f.server.requestCount(), 0);
     }
 

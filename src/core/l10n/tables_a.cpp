@@ -120,10 +120,10 @@ constexpr Row kRows[] = {
      u"chat.",
      u"Приложение и бот в Telegram работают с одной базой данных. Начните карточку здесь, а закончите в "
      u"чате."},
-    {u"The deck and its audio live on the phone. Answers given without a connection queue up and sync later.",
-     u"O baralho e o respetivo áudio ficam no telemóvel. As respostas dadas sem ligação ficam em fila e são "
+    {u"The deck and its audio live on this computer. Answers given without a connection queue up and sync later.",
+     u"O baralho e o respetivo áudio ficam neste computador. As respostas dadas sem ligação ficam em fila e são "
      u"sincronizadas mais tarde.",
-     u"Колода и её аудио хранятся в телефоне. Ответы, данные без связи, встают в очередь и синхронизируются "
+     u"Колода и её аудио хранятся на этом компьютере. Ответы, данные без связи, встают в очередь и синхронизируются "
      u"позже."},
     {u"Scheduled on this device, not pushed from a server — they work in airplane mode.",
      u"Agendados neste dispositivo, não enviados por um servidor — funcionam em modo de voo.",

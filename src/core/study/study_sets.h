@@ -14,4 +14,8 @@ inline const QString kMineSet = QStringLiteral("mine");
 // without sets of its own.
 [[nodiscard]] const QStringList& studySets(const QString& course);
 
+// The English title of a set, for the interface to translate ("numeros" -> "Numbers"); a set this
+// program does not know yet keeps its name with a capital, never shown lower-case like an id.
+[[nodiscard]] QString studySetTitle(const QString& set);
+
 } // namespace lg

@@ -26,7 +26,7 @@ Progress Progress::fromJson(const QJsonObject& object) {
 
 StartLevel StartLevel::fromJson(const QJsonObject& object) {
     return {textOr(object.value("key")), textOr(object.value("label")), textOr(object.value("hint")),
-            intOr(object.value("upTo"), 0)};
+            intOr(object.value("upTo"), 0), intOr(object.value("cards"), -1)};
 }
 
 Scenario Scenario::fromJson(const QJsonObject& object) {

@@ -46,6 +46,7 @@ struct StartLevel {
     QString label;
     QString hint;
     int upTo = 0; // cards up to this frequency rank are marked known
+    int cards = -1; // how many of the deck's cards that is; -1 when the service does not say
 
     [[nodiscard]] static StartLevel fromJson(const QJsonObject& object);
     friend bool operator==(const StartLevel&, const StartLevel&) = default;

@@ -1,4 +1,5 @@
 #include "data/api/api.h"
+#include "data/api/service_url.h"
 
 #include "data/l10n.h"
 #include "data/log.h"
@@ -74,7 +75,10 @@ QString Api::t(const QString& english) const {
 }
 
 ApiException Api::notPaired() const {
-    return ApiException(401, t(u"Not paired — send /link to the bot"_s));
+    // No bot answers for a service on this computer; the Cards page's "Start here" links at once.
+    return ApiException(401, isLocalService(m_config.baseUrl)
+                                 ? t(u"Not paired — choose Start here on the Cards page"_s)
+                                 : t(u"Not paired — send /link to the bot"_s));
 }
 
 QCoro::Task<bool> Api::_isLinked() {

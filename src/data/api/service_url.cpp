@@ -13,6 +13,11 @@ QString builtInServiceUrl() {
     return QStringLiteral(LINGROVE_SERVICE_URL);
 }
 
+bool isLocalService(const QString& serviceUrl) {
+    const QString host = QUrl(serviceUrl).host();
+    return host.compare(u"localhost", Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
+}
+
 std::optional<QString> normaliseServiceUrl(const QString& url) {
     QString text = url.trimmed();
     while (text.endsWith(u'/'))

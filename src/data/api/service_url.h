@@ -11,6 +11,10 @@ namespace lg {
 // A usable base address without a trailing slash, or none: only https, or plain http to a
 // loopback host, is accepted, so a token never travels unencrypted off this machine.
 [[nodiscard]] std::optional<QString> normaliseServiceUrl(const QString& url);
+// A service on this computer (a loopback host, https or not): no chat bot answers for it and nobody
+// else can open its pages, so texts point to what works here and nothing offers to share its
+// address. The one place that decides it.
+[[nodiscard]] bool isLocalService(const QString& serviceUrl);
 // The command-line value if given, else the environment's, else the built-in address.
 [[nodiscard]] QString resolveServiceUrl(const QString& commandLineValue = {});
 

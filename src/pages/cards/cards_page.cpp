@@ -8,6 +8,7 @@
 #include "pages/page_host.h"
 #include "ui/buttons.h"
 #include "ui/flag_rule.h"
+#include "ui/flow_layout.h"
 #include "ui/layout_helpers.h"
 #include "ui/level_sheet.h"
 #include "ui/look.h"
@@ -33,12 +34,40 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QShortcut>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace lg {
+
+namespace {
+
+// Keeps a scroll area's content at one width whether or not its vertical bar shows: the bar's
+// width comes out of the layout's right margin while it is visible.
+class ScrollGutter : public QObject {
+  public:
+    ScrollGutter(QLayout* layout, int right, QObject* parent) : QObject(parent), m_layout(layout), m_right(right) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+            auto* bar = static_cast<QWidget*>(watched);
+            const int taken = event->type() == QEvent::Show ? bar->sizeHint().width() : 0;
+            QMargins margins = m_layout->contentsMargins();
+            margins.setRight(std::max(0, m_right - taken));
+            m_layout->setContentsMargins(margins);
+        }
+        return false;
+    }
+
+  private:
+    QLayout* m_layout;
+    int m_right;
+};
+
+} // namespace
 
 using namespace Qt::StringLiterals;
 
@@ -126,6 +155,9 @@ CardsPage::CardsPage(AppServices& services, PageHost& host, QWidget* parent, std
     list->addStretch(1);
     m_list->setWidget(inner);
     column->addWidget(m_list, 1);
+    // A scroll bar that comes with a revealed answer takes its width from the right margin, not
+    // from the content, so the header and the card do not shift sideways.
+    m_list->verticalScrollBar()->installEventFilter(new ScrollGutter(list, 16, m_list));
 
     m_nextBar = buildNextBar();
     column->addWidget(m_nextBar);
@@ -247,10 +279,11 @@ QWidget* CardsPage::buildLevelOffer() {
 }
 
 QWidget* CardsPage::buildLane() {
+    // The chips wrap onto a second line when the window (or a longer language) has no room for
+    // them in one, rather than running off the edge.
     auto* strip = new QWidget;
-    auto* row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    strip->setObjectName(u"cardsStrip"_s);
+    auto* row = new FlowLayout(strip, 8);
     m_setChip = PillChip::strip(glyph::kLayers, {}, glyph::kExpandMore);
     m_setChip->setObjectName(u"setChip"_s);
     connect(m_setChip, &PillChip::clicked, this, &CardsPage::_pickSet);
@@ -272,19 +305,7 @@ QWidget* CardsPage::buildLane() {
         row->addWidget(chip);
         m_lanes.append({chip, QString::fromUtf16(lane.caption)});
     }
-    row->addStretch(1);
-
-    auto* scroller = new QScrollArea;
-    scroller->setObjectName(u"cardsStrip"_s);
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroller->setWidget(strip);
-    // Room for the chips and, on a narrow window, the thin bar that scrolls them sideways.
-    scroller->setFixedHeight(34 + 12);
-    scroller->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    return scroller;
+    return strip;
 }
 
 QWidget* CardsPage::buildAllDone() {
@@ -320,6 +341,7 @@ QWidget* CardsPage::buildPrompt() {
     m_promptText->setAlignment(Qt::AlignHCenter);
     layout->addWidget(m_promptText);
     m_promptPos = new ToneLabel({}, 13, Tone::muted);
+    m_promptPos->setObjectName(u"promptPos"_s);
     m_promptPos->setObjectName(u"promptPos"_s);
     m_promptPos->setAlignment(Qt::AlignHCenter);
     m_promptPos->setContentsMargins(0, 6, 0, 0);
@@ -460,7 +482,16 @@ void CardsPage::render() {
     m_list->setVisible(s.paired && !s.loading);
     renderHeader();
     renderCard();
-    m_nextBar->setVisible(s.paired && !s.loading && s.revealed && s.card.has_value());
+    const bool answerShown = s.paired && !s.loading && s.revealed && s.card.has_value();
+    m_nextBar->setVisible(answerShown);
+    // The Next bar takes its height from the list as the answer appears: the example and its
+    // translation are scrolled into view rather than left below the bar.
+    if (answerShown && !m_answerShown)
+        QTimer::singleShot(0, this, [this] {
+            QWidget* last = m_resultExampleTrans->isVisible() ? static_cast<QWidget*>(m_resultExampleTrans) : m_result;
+            if (last->isVisible()) m_list->ensureWidgetVisible(last, 0, 16);
+        });
+    m_answerShown = answerShown;
 
     if (focusInside && (!focus || !focus->isVisibleTo(this) || !focus->isEnabled())) setFocus(Qt::OtherFocusReason);
 }
@@ -509,7 +540,7 @@ void CardsPage::renderHeader() {
     m_offerScratch->setText(t(u"Start from scratch"_s));
 
     const std::optional<QString> set = m_controller->studySet();
-    m_setChip->setText(!set ? t(u"All sets"_s) : *set == kMineSet ? t(u"My words"_s) : *set);
+    m_setChip->setText(!set ? t(u"All sets"_s) : t(studySetTitle(*set)));
     m_setChip->setTint(set ? 0.28 : 0.16);
     m_setChip->updateGeometry();
     for (const auto& [chip, caption] : m_lanes) {
@@ -548,8 +579,9 @@ void CardsPage::renderCard() {
     m_promptText->setText(hidden ? u"🔊"_s : promptText(s.kind, card));
     m_promptText->setTextSize(hidden ? 40 : 30, QFont::Bold);
     QStringList pos;
-    if (card.pos) pos.append(*card.pos);
-    if (card.pos && card.gender) pos.append(*card.gender);
+    // The deck's grammar labels are short English words; the interface language names them.
+    if (card.pos) pos.append(t(*card.pos));
+    if (card.pos && card.gender) pos.append(t(*card.gender));
     m_promptPos->setText(pos.join(u" · "_s));
     m_promptPos->setVisible(card.pos && s.kind != ExerciseKind::listen);
     m_listen->parentWidget()->setVisible(hasAudio);

@@ -81,7 +81,8 @@ class CardsPage : public QWidget {
     std::function<QCoro::Task<std::optional<int>>()> m_levelPicker;
     bool m_narrow = false; // the header's status moves under the title
     QString m_shownCard;   // the card the list was last scrolled for
-    static constexpr int kNarrowWidth = 620;
+    bool m_answerShown = false; // the answer and the Next bar were on screen at the last drawing
+    static constexpr int kNarrowWidth = 520;
 
     PairPrompt* m_pairPrompt;
     Spinner* m_spinner;

@@ -90,7 +90,7 @@ void openStudySetSheet(QWidget* host, const L10n& l10n, const QString& course, c
     QList<QPair<ListRow*, QString>> rows{{all, QString()}, {mine, kMineSet}};
     for (int i = 0; i < sets.size(); ++i) {
         const QString& name = sets.at(i);
-        ListRow* row = setRow(name, QString(), name == current ? checkMark(host) : nullptr, true);
+        ListRow* row = setRow(t(studySetTitle(name)), QString(), name == current ? checkMark(host) : nullptr, true);
         row->setObjectName(u"set_"_s + name);
         grid->addWidget(row, i / columns, i % columns);
         rows.append({row, name});

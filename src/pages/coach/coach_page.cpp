@@ -398,10 +398,10 @@ void CoachPage::renderConversation() {
     setButtonTip(m_send, t(u"Send"_s));
     setButtonTip(m_mic, t(u"Answer by voice"_s));
     if (s.recording) {
-        m_underLine->setText(t(u"Recording… tap the mic again to stop."_s));
+        m_underLine->setText(t(u"Recording… click the mic again to stop."_s));
         m_underLine->setTone(Tone::red);
     } else {
-        m_underLine->setText(t(u"Type your reply — or tap the mic, speak, and check the transcript before sending."_s));
+        m_underLine->setText(t(u"Type your reply — or click the mic, speak, and check the transcript before sending."_s));
         m_underLine->setTone(Tone::muted);
     }
 }

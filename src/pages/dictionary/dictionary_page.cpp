@@ -1,5 +1,7 @@
 #include "pages/dictionary/dictionary_page.h"
 
+#include "core/study/study_sets.h"
+
 #include "data/detach.h"
 #include "data/l10n.h"
 #include "data/notifiers.h"
@@ -644,7 +646,7 @@ void DictionaryPage::renderChips() {
     m_unitChips.show(int(m_units.size()));
     for (int i = 0; i < m_units.size(); ++i) {
         PillChip* chip = m_unitChips[i].chip;
-        chip->setText(m_units.at(i));
+        chip->setText(m_controller->l10n().t(studySetTitle(m_units.at(i))));
         mark(chip, s.unitFilter == m_units.at(i));
     }
     m_tags = m_controller->tags();

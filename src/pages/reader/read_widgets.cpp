@@ -274,7 +274,7 @@ void WordSheetView::render() {
     // All of it comes from the service: plain text.
     m_lemma->setText(word.lemma);
     m_pos->setVisible(word.pos && !word.pos->isEmpty());
-    m_pos->setText(word.pos.value_or(QString()));
+    m_pos->setText(word.pos ? l10n.t(*word.pos) : QString());
     m_gloss->setText(word.gloss);
     const WordSheetController::Line line = m_controller->line();
     m_learn->setVisible(line == WordSheetController::Line::learn);

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -140,7 +141,9 @@ QWidget* SentencesPage::buildExercise() {
         m_field->setPalette(palette);
     });
     connect(m_field, &QLineEdit::textChanged, m_controller, &SentencesController::setTyped);
-    connect(m_field, &QLineEdit::returnPressed, m_controller, &SentencesController::_check);
+    // Enter in the field checks and goes no further: the field lets Return through to the page,
+    // which would take it as the move to the next sentence.
+    m_field->installEventFilter(this);
     column->addWidget(m_field);
 
     auto* verdictBox = new QWidget;
@@ -182,7 +185,7 @@ void SentencesPage::render() {
     m_title->setText(l10n.t(u"Sentences"_s));
     m_score->setText(QString::number(s.right) + u" / "_s + QString::number(s.total));
     m_intro->setText(l10n.t(u"Real sentences, one gap each. Type the missing word — accents optional."_s));
-    m_attribution->setText(l10n.t(u"Tatoeba · CC-BY"_s));
+    m_attribution->setText(l10n.t(u"Lingrove's own sentences"_s));
 
     m_errorBox->setVisible(s.error.has_value());
     m_error->setText(s.error ? l10n.t(*s.error) : QString());
@@ -214,16 +217,39 @@ void SentencesPage::render() {
     }
     m_action->setText(judged ? l10n.t(u"Next sentence"_s) : l10n.t(u"Check"_s));
 
-    // The field takes the focus for typing; once judged, the button does, so Space moves on while
-    // Enter, meant for checking, does nothing. Only a change of phase moves the focus.
+    // The field takes the focus for typing; once judged, the button does, and Enter or Space moves
+    // on. Only a change of phase moves the focus; while the next sentence loads the button is
+    // hidden and the focus may have gone to the window, so that counts as this page's too.
     QWidget* target = judged ? static_cast<QWidget*>(m_action) : m_field;
     setFocusProxy(target);
     const Phase phase = judged ? Phase::judged : Phase::typing;
     if (phase != m_phase) {
         m_phase = phase;
         QWidget* focus = QApplication::focusWidget();
-        if (isVisible() && (!focus || focus == this || isAncestorOf(focus))) target->setFocus(Qt::OtherFocusReason);
+        const bool ours = !focus || focus == this || isAncestorOf(focus) || focus->isAncestorOf(this);
+        if (isVisible() && ours) target->setFocus(Qt::OtherFocusReason);
     }
+}
+
+bool SentencesPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (!key->isAutoRepeat()) m_controller->_check();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SentencesPage::keyPressEvent(QKeyEvent* event) {
+    // Enter after a verdict moves on; a held key repeating from the check does not skip the answer.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !event->isAutoRepeat() && m_controller->state().verdict && m_controller->state().current) {
+        detach(m_controller->_next(), "next sentence");
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SentencesPage::showVerdictIcon() {

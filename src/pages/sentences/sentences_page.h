@@ -35,6 +35,10 @@ class SentencesPage : public QWidget {
     // (the usual desktop fonts have no glyph for the full-width low line).
     [[nodiscard]] static QString shownSentence(const QString& sentence);
 
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     QWidget* buildExercise();
     void render();

@@ -314,7 +314,7 @@ QCoro::Task<> TranslateController::_translate() {
         else if (failure->status < 500)
             self->m_state.error = failure->message;
         else
-            self->m_state.error = self->l10n().t(u"The translator stumbled. Tap Translate again."_s);
+            self->m_state.error = self->l10n().t(u"The translator stumbled. Click Translate again."_s);
         detach(self->_dictFallback(text), "dictionary fallback");
     }
     if (current()) {

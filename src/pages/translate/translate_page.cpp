@@ -403,7 +403,7 @@ QWidget* TranslatePage::buildExamples() {
     m_examplesList = new QWidget;
     columnOf(m_examplesList, 12);
     column->addWidget(m_examplesList);
-    m_credit = new ToneLabel(u"Tatoeba · CC-BY"_s, 10.5, Tone::muted);
+    m_credit = new ToneLabel(m_controller->l10n().t(u"Lingrove's own sentences"_s), 10.5, Tone::muted);
     m_credit->setObjectName(u"examplesCredit"_s);
     m_credit->setContentsMargins(0, 8, 0, 0);
     column->addWidget(m_credit);
@@ -662,6 +662,7 @@ void TranslatePage::render() {
     renderInput();
     renderLists();
     renderResult();
+    m_credit->setText(m_controller->l10n().t(u"Lingrove's own sentences"_s));
     // A control that goes away hands the focus back to the text box, not to the next control in line.
     if (focusInside && (!focus || !focus->isVisibleTo(this) || !focus->isEnabled()))
         m_input->setFocus(Qt::OtherFocusReason);
@@ -760,7 +761,7 @@ void TranslatePage::renderLists() {
     m_phrases = !s.result && !s.error ? m_controller->_phrasebook() : QList<DeckCard>();
     m_phrasebookHolder->setVisible(!m_phrases.isEmpty());
     m_allPhrases->setText(t(u"all phrases"_s));
-    m_phrasebookIntro->setText(t(u"Phrases people actually say — tap one to see it in full."_s));
+    m_phrasebookIntro->setText(t(u"Phrases people actually say — click one to see it in full."_s));
     for (int i = 0; i < m_phrases.size(); ++i) {
         const DeckCard& card = m_phrases[i];
         PhraseRow& row = m_phraseRows[i];
