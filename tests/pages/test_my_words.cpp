@@ -72,7 +72,7 @@ class MyWordsTest : public QObject {
         QTest::newRow("overdue") << -3 * d << u"due now"_s << u"para rever agora"_s;
         QTest::newRow("just now") << qint64(0) << u"due now"_s << u"para rever agora"_s;
         // A correct first answer: the service's next learning step is ten minutes on.
-        QTest::newRow("learning step") << 10 * 60 - 5 << u"in 10 min"_s << u"daqui a 10 min"_s;
+        QTest::newRow("learning step") << qint64(10 * 60 - 5) << u"in 10 min"_s << u"daqui a 10 min"_s;
         QTest::newRow("an hour") << h << u"in 1 h"_s << u"daqui a 1 h"_s;
         QTest::newRow("later today") << 23 * h + 59 * 60 << u"in 23 h"_s << u"daqui a 23 h"_s;
         QTest::newRow("36 hours") << 36 * h << u"tomorrow"_s << u"amanhã"_s;
@@ -139,34 +139,35 @@ class MyWordsTest : public QObject {
         QCOMPARE(request.header("x-device-token"), QByteArray("tok"));
     }
 
-    void failuresShowTheServiceMessage_data() {
+    void failuresShowAReadableMessage_data() {
         QTest::addColumn<bool>("linked");
         QTest::addColumn<bool>("reachable");
         QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("expected"); // empty: any message
+        QTest::addColumn<QString>("expected");
         QTest::newRow("not linked") << false << true << 200 << u"Not paired — send /link to the bot"_s;
         QTest::newRow("refused") << true << true << 403 << u"device unknown"_s;
-        QTest::newRow("server error") << true << true << 500 << u"database down"_s;
-        QTest::newRow("no connection") << true << false << 200 << QString();
+        // The service's own words for its failure stay in the log.
+        QTest::newRow("server error") << true << true << 500
+                                      << u"The Lingrove service is not answering right now. Try again in a moment."_s;
+        QTest::newRow("no connection") << true << false << 200
+                                       << u"No connection to the Lingrove service. Your words are still studied on the "
+                                          u"Cards page from this computer."_s;
     }
-    void failuresShowTheServiceMessage() {
+    void failuresShowAReadableMessage() {
         QFETCH(bool, linked);
         QFETCH(bool, reachable);
         QFETCH(int, status);
         QFETCH(QString, expected);
         AppFixture f(reachable ? QString() : deadAddress());
         if (linked) runTask(f.services->tokens().setDeviceToken(u"tok"_s));
-        f.server.setFallback(ScriptedReply::json(status, "{\"error\":\"" + expected.toUtf8() + "\"}"));
+        const QByteArray said = status >= 500 ? QByteArray("database down") : expected.toUtf8();
+        f.server.setFallback(ScriptedReply::json(status, "{\"error\":\"" + said + "\"}"));
 
         MyWordsController controller(*f.services);
         QVERIFY(runTask(controller._load()).ok());
         QVERIFY(!controller.state().loading);
         QVERIFY(controller.state().error.has_value());
-        if (expected.isEmpty()) {
-            QVERIFY(controller.state().error->startsWith(u"No connection"_s));
-        } else {
-            QCOMPARE(*controller.state().error, expected);
-        }
+        QCOMPARE(*controller.state().error, expected);
         QVERIFY(controller.state().cards.isEmpty());
     }
 
@@ -186,7 +187,8 @@ class MyWordsTest : public QObject {
         page.setFocus();
         QTest::keyClick(&page, Qt::Key_F5);
         QTRY_VERIFY(shown<QLabel>(page, u"myWordsError"_s));
-        QVERIFY(shown<QLabel>(page, u"myWordsError"_s)->text().contains(u"database down"_s));
+        QCOMPARE(shown<QLabel>(page, u"myWordsError"_s)->text(),
+                 u"The Lingrove service is not answering right now. Try again in a moment."_s);
         QVERIFY(!shown(page, u"myWordsEmpty"_s));
 
         f.server.enqueue(
