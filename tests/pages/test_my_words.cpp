@@ -146,9 +146,10 @@ class MyWordsTest : public QObject {
         QTest::addColumn<QString>("expected");
         QTest::newRow("not linked") << false << true << 200 << u"Not paired — send /link to the bot"_s;
         QTest::newRow("refused") << true << true << 403 << u"device unknown"_s;
-        // The service's own words for its failure stay in the log.
-        QTest::newRow("server error") << true << true << 500
-                                      << u"The Lingrove service is not answering right now. Try again in a moment."_s;
+        QTest::newRow("server error") << true << true << 500 << u"database down"_s;
+        // The service's catch-all for a fault of its own stays in the log.
+        QTest::newRow("internal error") << true << true << 500
+                                        << u"The Lingrove service is not answering right now. Try again in a moment."_s;
         QTest::newRow("no connection") << true << false << 200
                                        << u"No connection to the Lingrove service. Your words are still studied on the "
                                           u"Cards page from this computer."_s;
@@ -160,7 +161,8 @@ class MyWordsTest : public QObject {
         QFETCH(QString, expected);
         AppFixture f(reachable ? QString() : deadAddress());
         if (linked) runTask(f.services->tokens().setDeviceToken(u"tok"_s));
-        const QByteArray said = status >= 500 ? QByteArray("database down") : expected.toUtf8();
+        const QByteArray said = expected.startsWith(u"The Lingrove service"_s) ? QByteArray("internal error")
+                                                                                : expected.toUtf8();
         f.server.setFallback(ScriptedReply::json(status, "{\"error\":\"" + said + "\"}"));
 
         MyWordsController controller(*f.services);
@@ -183,7 +185,7 @@ class MyWordsTest : public QObject {
         QCOMPARE(page.findChild<QLabel*>(u"myWordsCount"_s)->text(), u"0"_s);
 
         // Refresh (F5) after the service has an error to give.
-        f.server.enqueue(ScriptedReply::json(500, "{\"error\":\"database down\"}"));
+        f.server.enqueue(ScriptedReply::json(500, "{\"error\":\"internal error\"}"));
         page.setFocus();
         QTest::keyClick(&page, Qt::Key_F5);
         QTRY_VERIFY(shown<QLabel>(page, u"myWordsError"_s));

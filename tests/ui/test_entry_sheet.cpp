@@ -237,8 +237,7 @@ class EntrySheetTest : public QObject {
         QTest::newRow("refused") << ScriptedReply::json(404, "{\"error\":\"unknown card\"}") << u"unknown card"_s
                                  << false;
         QTest::newRow("service error")
-            << ScriptedReply::json(503, "{\"error\":\"The writer is busy\"}")
-            << u"The Lingrove service is not answering right now. Try again in a moment."_s << true;
+            << ScriptedReply::json(503, "{\"error\":\"The writer is busy\"}") << u"The writer is busy"_s << true;
         ScriptedReply cut;
         cut.body = json({{u"entry"_s, article(u"never whole"_s)}});
         cut.closeMidBody = true;

@@ -92,13 +92,16 @@ private slots:
                                           << QByteArray();
         QTest::newRow("service message") << 400 << QByteArray(R"({"error":"term too long"})") << "pt" << 400
                                          << "term too long" << QByteArray();
-        // A failure of the service itself reads as a sentence; its own words stay in the log.
+        // A failure without the service's words, or with its catch-all for an unforeseen fault, reads
+        // as a sentence in the interface language; the details stay in the log.
         QTest::newRow("html error page") << 500 << QByteArray("<html>oops</html>") << "en" << 500
                                          << unavailableText(u"en"_s) << QByteArray();
-        QTest::newRow("service 500 in portuguese") << 500 << QByteArray(R"({"error":"internal error"})") << "pt"
-                                                   << 500 << unavailableText(u"pt"_s) << QByteArray();
-        QTest::newRow("service 503") << 503 << QByteArray(R"({"error":"the service is not available, try again"})")
-                                     << "en" << 503 << unavailableText(u"en"_s) << QByteArray();
+        QTest::newRow("proxy 502 in portuguese") << 502 << QByteArray() << "pt" << 502 << unavailableText(u"pt"_s)
+                                                 << QByteArray();
+        QTest::newRow("catch-all 500 in portuguese") << 500 << QByteArray(R"({"error":"internal error"})") << "pt"
+                                                     << 500 << unavailableText(u"pt"_s) << QByteArray();
+        QTest::newRow("service 503 explains") << 503 << QByteArray(R"({"error":"speech is busy, try again in a moment"})")
+                                              << "en" << 503 << "speech is busy, try again in a moment" << QByteArray();
         QTest::newRow("error not text") << 404 << QByteArray(R"({"error":7})") << "en" << 404
                                         << "The Lingrove service could not handle this request (HTTP 404)."
                                         << QByteArray();

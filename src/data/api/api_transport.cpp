@@ -22,6 +22,12 @@ const QString kQuotaText = QStringLiteral(
     "The free server allowance is used up for today — back after midnight UTC. The dictionary and "
     "downloaded packs keep working.");
 
+// The service's answer to a fault it did not foresee says nothing a learner can act on; every
+// other text of the service is written to be shown.
+bool isCatchAllFailure(int status, const QString& text) {
+    return status >= 500 && text == u"internal error";
+}
+
 // Strict UTF-8, then JSON; anything but an object reads as an empty object.
 QJsonObject decodeReply(const QByteArray& body) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -126,8 +132,9 @@ QCoro::Task<QJsonObject> Api::_send(QString method, QString path, bool auth, std
     QString message;
     if (error.isString() && error.toString() == u"quota") {
         message = t(kQuotaText);
-    } else if (outcome.status >= 500 || !error.isString()) {
-        // The service's own words for an internal failure help the log, not the learner.
+    } else if (!error.isString() || isCatchAllFailure(outcome.status, error.toString())) {
+        // No words of the service (a bare status, a proxy's page), or its catch-all for a fault of
+        // its own: the details help the log, not the learner.
         qCDebug(lgApi).noquote() << "Lingrove request failed: " + method + " " + path + " -> HTTP "
                                         + QString::number(outcome.status) + " " + error.toString();
         message = failedReplyText(outcome.status);
@@ -186,7 +193,7 @@ QCoro::Task<QString> Api::transcribe(QString filePath, QString language) {
         co_return text.isString() ? text.toString().trimmed() : QString();
     }
     const QJsonValue error = reply.value(u"error");
-    if (error.isString() && outcome.status < 500)
+    if (error.isString() && !isCatchAllFailure(outcome.status, error.toString()))
         throw ApiException(outcome.status, error.toString(), true);
     throw ApiException(outcome.status, failedReplyText(outcome.status), error.isString());
 }
