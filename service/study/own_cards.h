@@ -24,4 +24,15 @@ struct OwnCard {
 // The same term with the same English meaning again is the card already there, not a second one.
 [[nodiscard]] OwnCard addOwnCard(Database& db, const QString& accountId, DeckCard card, const QDateTime& now);
 
+enum class OwnCardChange { Done, Unchanged, NotFound };
+
+// Replaces the term, meaning, note and example of the account's own card `card.id`; its id, set,
+// course and schedule stay. NotFound for a card that is not this account's or was deleted.
+[[nodiscard]] OwnCardChange editOwnCard(Database& db, const QString& accountId, const DeckCard& card);
+
+// Retires the account's own card: it leaves the lists and the study queue, while its answers
+// (and so the statistics) stay. Unchanged when it was retired already; NotFound when it is not
+// this account's card.
+[[nodiscard]] OwnCardChange deleteOwnCard(Database& db, const QString& accountId, const QString& cardId);
+
 } // namespace lg::service

@@ -8,8 +8,11 @@
 #include "app/nav_sidebar.h"
 #include "app/page_set.h"
 #include "data/notifiers.h"
+#include "data/l10n.h"
 #include "services/app_services.h"
+#include "services/audio/audio.h"
 #include "ui/page_title.h"
+#include "ui/snackbar.h"
 #include "ui/palette.h"
 
 #include <QApplication>
@@ -78,6 +81,13 @@ Shell::Shell(AppServices& services, QWidget* parent) : QWidget(parent), m_servic
 
     connect(&services.notifiers(), &Notifiers::settingsChanged, this, &Shell::_onSettings);
     connect(&services.inbox(), &Inbox::tabRequestChanged, this, &Shell::_onTabRequest);
+    // A sound that does not play says so once, whichever page asked for it: on a listening card
+    // silence would leave only guessing.
+    connect(&services.audio(), &Audio::playbackFailed, this, [this] {
+        Snackbar::show(window(), m_services.l10n().t(QStringLiteral(
+            "The sound could not be played. Check this computer's sound output, or the connection for a word "
+            "not heard before.")));
+    });
 
     selectPage(kTranslatePage);
     applyLayout();

@@ -1,9 +1,11 @@
 #include "ui/entry_controller.h"
 
+#include "core/study/study_sets.h"
 #include "data/api/api_exception.h"
 #include "data/detach.h"
 #include "data/l10n.h"
 #include "data/notifiers.h"
+#include "data/store/due_schedule.h"
 #include "services/app_services.h"
 #include "services/vision/vision.h"
 #include "ui/links_config.h"
@@ -71,7 +73,16 @@ QString EntryController::language() const {
 }
 
 bool EntryController::needsArticle() const {
+    if (isOwnCard()) return false;
     return !m_card.entry || language() == u"ru";
+}
+
+bool EntryController::isOwnCard() const {
+    return m_card.unit == kMineSet || m_card.id.startsWith(u"mine-");
+}
+
+bool EntryController::inDeck() const {
+    return isOwnCard() || m_learned || m_services.due().localDue().contains(m_card.id);
 }
 
 bool EntryController::isVerb() const {
@@ -101,13 +112,18 @@ QCoro::Task<> EntryController::loadArticle() {
     const QString id = m_card.id;
     std::optional<Entry> entry;
     std::optional<QString> failure;
+    bool retryable = false;
     try {
         entry = co_await m_services.api().fetchEntry(id, lang);
     } catch (const std::exception& error) {
         failure = articleFailure(l10n, error);
+        // No reply or a failure of the service may pass; a refusal (4xx) will not.
+        const auto* api = dynamic_cast<const ApiException*>(&error);
+        retryable = !api || api->status == 0 || api->status >= 500;
     }
     if (!self || run != m_articleRun) co_return;
     m_loading = false;
+    m_retryable = retryable;
     if (failure) {
         m_error = failure;
     } else if (!entry) {
@@ -191,10 +207,31 @@ QCoro::Task<> EntryController::learn() {
     try {
         const bool added = co_await m_services.api().learnCard(id);
         message = added ? l10n.t(u"Added — it comes back for review"_s) : l10n.t(u"Already in your deck"_s);
+        if (self) m_learned = true;
     } catch (const ApiException& error) {
         message = error.message;
     }
-    if (self) emit notice(message);
+    if (!self) co_return;
+    emit notice(message);
+    emit changed();
+}
+
+QCoro::Task<> EntryController::openWord(QString word) {
+    QPointer<EntryController> self(this);
+    const L10n& l10n = m_services.l10n();
+    std::optional<DeckCard> found;
+    QString message;
+    try {
+        found = co_await m_services.api().lookupWord(word);
+    } catch (const ApiException& error) {
+        message = error.message;
+    }
+    if (!self) co_return;
+    if (found) {
+        emit openCard(*found);
+        co_return;
+    }
+    emit notice(message.isEmpty() ? l10n.t(u"No article for this word."_s) : message);
 }
 
 QCoro::Task<> EntryController::attachPicture(bool camera) {

@@ -60,7 +60,14 @@ class EntryController : public QObject {
     [[nodiscard]] bool hasWiki() const { return m_wikiLoaded && (m_wikiPt || m_wikiEn); }
 
     // The article is asked for when the card carries none, or in Russian (stored articles are English).
+    // An own card is its own article: its term, meaning, note and example.
     [[nodiscard]] bool needsArticle() const;
+    [[nodiscard]] bool isOwnCard() const;
+    // Whether asking again may give the article: a failed request, not an article that is not there.
+    [[nodiscard]] bool retryHelps() const { return m_error.has_value() && m_retryable; }
+    // The card is already in the learner's study (an own card, or one answered or learned here),
+    // so "Learn this word" has nothing to add.
+    [[nodiscard]] bool inDeck() const;
     [[nodiscard]] bool isVerb() const;
     // The main meaning line and, for English-course cards, the line under it.
     [[nodiscard]] QString translation() const;
@@ -86,6 +93,9 @@ class EntryController : public QObject {
     // Opens an encyclopedia summary's article in the browser.
     void openWiki(const WikiEntry& wiki);
     QCoro::Task<> learn();
+    // Looks a word up (a synonym) and asks for its article to be opened; a word without a card of
+    // its own is told through notice().
+    QCoro::Task<> openWord(QString word);
     // Takes a picture and keeps it with the card; a cancelled pick changes nothing.
     QCoro::Task<> attachPicture(bool camera);
     void removePicture();
@@ -96,6 +106,8 @@ class EntryController : public QObject {
     void changed();
     // A short message for the bottom of the window.
     void notice(const QString& text);
+    // Another word's article to open over this one.
+    void openCard(const lg::DeckCard& card);
 
   private:
     [[nodiscard]] QString language() const;
@@ -113,6 +125,8 @@ class EntryController : public QObject {
     std::optional<WikiEntry> m_wikiEn;
     bool m_wikiLoaded = false;
     int m_articleRun = 0; // a retry supersedes an answer still on its way
+    bool m_retryable = false;
+    bool m_learned = false;
     PhotoPicker m_picker;
 };
 

@@ -108,6 +108,10 @@ class EntryView : public QWidget {
         m_scroll->setWidget(page);
 
         connect(m_controller, &EntryController::changed, this, [this] { render(); });
+        // A synonym's article opens over this one, on the same window.
+        connect(m_controller, &EntryController::openCard, this, [this, &services](const DeckCard& other) {
+            if (m_host) showEntrySheet(m_host, services, other);
+        });
         render();
     }
 
@@ -453,17 +457,20 @@ class EntryView : public QWidget {
         }
         m_replace->setText(t(u"Replace"_s));
         m_remove->setText(t(u"Remove"_s));
-        m_learn->setText(t(u"Learn this word"_s));
+        const bool inDeck = m_controller->inDeck();
+        m_learn->setText(inDeck ? t(u"In your deck"_s) : t(u"Learn this word"_s));
+        m_learn->setEnabled(!inDeck);
     }
 
     void renderArticle() {
         const DeckCard& card = m_controller->card();
         const bool loading = m_controller->loading();
-        m_articleState->setVisible(!card.entry);
+        // An own card's article is the card part above: nothing is missing.
+        m_articleState->setVisible(!card.entry && !m_controller->isOwnCard());
         m_articleSpinner->setVisible(loading);
         m_articleMessage->setText(loading ? t(u"Writing the article…"_s)
                                           : m_controller->error().value_or(t(u"No article for this card yet."_s)));
-        m_retry->setVisible(!loading);
+        m_retry->setVisible(!loading && m_controller->retryHelps());
         m_retry->setText(t(u"Retry"_s));
 
         const Entry empty;
@@ -482,6 +489,15 @@ class EntryView : public QWidget {
         m_synonyms.widget->setVisible(shown && !entry.synonyms.isEmpty());
         while (m_synonymChips.size() < entry.synonyms.size()) {
             PillChip* chip = tagChip({}, false);
+            chip->setObjectName(u"synonymChip"_s);
+            // Unlike the card's labels, a synonym leads somewhere: pressable, by keyboard too.
+            chip->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+            chip->setFocusPolicy(Qt::StrongFocus);
+            chip->setCursor(Qt::PointingHandCursor);
+            // The chip's word at the time of the press: the chips are reused.
+            connect(chip, &QAbstractButton::clicked, m_controller, [c = m_controller, chip] {
+                detach(c->openWord(chip->accessibleName()), "synonym article");
+            });
             m_synonymFlow->addWidget(chip);
             m_synonymChips.append(chip);
         }

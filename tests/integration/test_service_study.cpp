@@ -293,6 +293,57 @@ class ServiceStudyTest : public QObject {
         QCOMPARE(c.post("/api/mine", {{"term", QString("😀").repeated(200)}, {"trans", "x"}}).status, 200);
     }
 
+    // Edit keeps the card's id and schedule; delete takes it out of the list and the study queue but
+    // keeps its answers; both refuse another account's card, and deleting again is a success.
+    void ownCardsEditAndDelete() {
+        Client c = linked();
+        const QString id = c.post("/api/mine", {{"term", "o estaleiro"}, {"trans", "the shipyard"}, {"note", "n"}})
+                               .json.value("id").toString();
+        QVERIFY(!id.isEmpty());
+        c.answer(id, 3);
+        const int answers = c.answers();
+        QVERIFY(answers >= 1);
+
+        const QJsonObject edited{{"id", id}, {"term", "o estaleiro "}, {"trans", "the building site"},
+                                 {"ex_t", "O estaleiro fecha cedo."}};
+        Client stranger = linked();
+        QCOMPARE(stranger.post("/api/mine/edit", edited).status, 404);
+        QCOMPARE(stranger.call("DELETE", "/api/mine?id=" + id).status, 404);
+        QCOMPARE(c.post("/api/mine/edit", QJsonObject{{"id", id}, {"term", ""}, {"trans", "x"}}).status, 400);
+        QCOMPARE(c.post("/api/mine/edit", QJsonObject{{"term", "a"}, {"trans", "x"}}).status, 400);
+
+        const Reply changed = c.post("/api/mine/edit", edited);
+        QCOMPARE(changed.status, 200);
+        QCOMPARE(changed.json.value("changed"), QJsonValue(true));
+        QCOMPARE(c.post("/api/mine/edit", edited).json.value("changed"), QJsonValue(false));
+        const QJsonArray cards = c.get("/api/mine?course=pt").json.value("cards").toArray();
+        QCOMPARE(cards.size(), 1);
+        const auto mine = MineCard::fromJson(cards[0].toObject());
+        QCOMPARE(mine->card.id, id);
+        QCOMPARE(mine->card.term, QStringLiteral("o estaleiro"));
+        QCOMPARE(mine->card.trans, QStringLiteral("the building site"));
+        QCOMPARE(mine->card.note, std::nullopt); // left blank: cleared
+        QCOMPARE(mine->card.exT, QStringLiteral("O estaleiro fecha cedo."));
+        QCOMPARE(mine->reps, 1); // the schedule stays with the card
+
+        QCOMPARE(c.call("DELETE", "/api/mine").status, 400);
+        const Reply deleted = c.call("DELETE", "/api/mine?id=" + id);
+        QCOMPARE(deleted.status, 200);
+        QCOMPARE(deleted.json.value("deleted"), QJsonValue(true));
+        const Reply again = c.call("DELETE", "/api/mine?id=" + id);
+        QCOMPARE(again.status, 200);
+        QCOMPARE(again.json.value("deleted"), QJsonValue(false));
+        QCOMPARE(c.post("/api/mine/edit", edited).status, 404);
+        QVERIFY(c.get("/api/mine?course=pt").json.value("cards").toArray().isEmpty());
+        QVERIFY(c.next("course=pt&unit=mine").isEmpty());
+        QCOMPARE(c.answers(), answers);
+
+        // The same word added again is a new card, not the deleted one back.
+        const Reply readded = c.post("/api/mine", {{"term", "o estaleiro"}, {"trans", "the building site"}});
+        QCOMPARE(readded.json.value("added"), QJsonValue(true));
+        QVERIFY(readded.json.value("id").toString() != id);
+    }
+
     void ownCardValidation_data() {
         QTest::addColumn<QJsonObject>("body");
         QTest::newRow("blank term") << QJsonObject{{"term", "   "}, {"trans", "x"}};

@@ -50,8 +50,8 @@ class TranslateEndToEndTest : public QObject {
         service.stop();
         controller._onTyped(u"pastel de nata"_s);
         QTRY_VERIFY_WITH_TIMEOUT(controller.state().error.has_value(), 30000);
-        QVERIFY2(controller.state().error->startsWith(u"No connection — "_s), qPrintable(*controller.state().error));
-        QVERIFY(controller.state().error->endsWith(u" — the translator needs a connection."_s));
+        QCOMPARE(*controller.state().error,
+                 u"No connection to the Lingrove service. The translator needs a connection."_s);
         QVERIFY(controller.state().result.has_value());
         QCOMPARE(controller.state().result->source, typed);
     }

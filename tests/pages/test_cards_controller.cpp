@@ -196,9 +196,10 @@ class CardsControllerTest : public QObject {
         QVERIFY(runTask(f.controller->_load()).ok());
         QVERIFY(f.state().offline);
         QVERIFY(f.state().paired);
-        QVERIFY(!f.state().isNew);
-        // Never answered here: the first card of the deck, whatever the study set.
+        // Never answered here: the first card of the deck, whatever the study set, and new as online.
         QCOMPARE(f.state().card->id, u"d1"_s);
+        QVERIFY(f.state().isNew);
+        QCOMPARE(f.state().waiting, 0);
         QCOMPARE(f.state().options.size(), 4);
 
         // An answer given now waits in the queue; the page stays offline.
@@ -207,11 +208,20 @@ class CardsControllerTest : public QObject {
         QVERIFY(f.state().offline);
         QCOMPARE(f.services->queue().pendingAnswers().size(), 1);
         QCOMPARE(f.services->queue().pendingAnswers().first().cardId, u"d1"_s);
+        QCOMPARE(f.state().waiting, 1); // the header's marker counts it
         QCOMPARE(f.reschedules, 1);
 
         // The answered card is due tomorrow, so the next offline card is another one.
         QVERIFY(runTask(f.controller->_load()).ok());
         QCOMPARE(f.state().card->id, u"d2"_s);
+        QVERIFY(f.state().isNew);
+        QCOMPARE(f.state().waiting, 1);
+
+        // A card answered here before and due again is not new.
+        f.services->due().bumpLocalDueFrom(u"d4"_s, 1, QDateTime::currentDateTime().addDays(-2));
+        QVERIFY(runTask(f.controller->_load()).ok());
+        QCOMPARE(f.state().card->id, u"d4"_s);
+        QVERIFY(!f.state().isNew);
     }
 
     void anEmptyLocalDeckOfflineShowsAllDone() {

@@ -103,7 +103,9 @@ class CardsPageTest : public QObject {
         QTest::mouseClick(f.shown<QAbstractButton>(u"showAnswer"_s), Qt::LeftButton);
         QVERIFY(f.shown(u"resultPanel"_s));
         QVERIFY(f.shown(u"nextButton"_s));
-        QVERIFY(!f.shown(u"moreButton"_s)); // the card carries no article
+        QVERIFY(f.shown(u"moreButton"_s)); // also when the card carries no article yet
+        QTest::mouseClick(f.shown<QLabel>(u"resultTerm"_s), Qt::LeftButton);
+        QCOMPARE(f.host.entries.size(), 1); // the answer's word opens its article
         for (const QString& grade : {u"again"_s, u"hard"_s, u"good"_s, u"easy"_s})
             QVERIFY2(f.shown(u"grade_"_s + grade), qPrintable(grade));
 

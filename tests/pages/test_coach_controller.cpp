@@ -433,7 +433,8 @@ class CoachControllerTest : public QObject {
         QTest::newRow("no Portuguese recogniser") << 4000 << 422
                                                   << QByteArray(j("{'error':'No Portuguese recogniser here — type instead.'}"))
                                                   << 1 << u"No Portuguese recogniser here — type instead."_s << true;
-        QTest::newRow("no error text") << 4000 << 502 << QByteArray("<html>") << 1 << u"HTTP 502"_s << true;
+        QTest::newRow("no error text") << 4000 << 502 << QByteArray("<html>") << 1
+                                       << u"The Lingrove service is not answering right now. Try again in a moment."_s << true;
     }
     void takesThatComeToNothing() {
         QFETCH(int, takeBytes);

@@ -6,9 +6,12 @@
 #include "data/notifiers.h"
 #include "pages/my_words/my_words_controller.h"
 #include "pages/my_words/my_words_page.h"
+#include "pages/new_card/new_card_page.h"
 #include "support/app_fixture.h"
 #include "support/await.h"
 #include "support/fake_page_host.h"
+#include "ui/route_frame.h"
+#include "ui/snackbar.h"
 #include "ui/tone_label.h"
 
 #include <QAbstractButton>
@@ -16,6 +19,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -65,7 +70,11 @@ class MyWordsTest : public QObject {
         const qint64 h = 3600;
         const qint64 d = 24 * h;
         QTest::newRow("overdue") << -3 * d << u"due now"_s << u"para rever agora"_s;
-        QTest::newRow("later today") << 23 * h << u"due now"_s << u"para rever agora"_s;
+        QTest::newRow("just now") << qint64(0) << u"due now"_s << u"para rever agora"_s;
+        // A correct first answer: the service's next learning step is ten minutes on.
+        QTest::newRow("learning step") << qint64(10 * 60 - 5) << u"in 10 min"_s << u"daqui a 10 min"_s;
+        QTest::newRow("an hour") << h << u"in 1 h"_s << u"daqui a 1 h"_s;
+        QTest::newRow("later today") << 23 * h + 59 * 60 << u"in 23 h"_s << u"daqui a 23 h"_s;
         QTest::newRow("36 hours") << 36 * h << u"tomorrow"_s << u"amanhã"_s;
         QTest::newRow("2 days") << 2 * d << u"in 2 days"_s << u"daqui a 2 dias"_s;
         QTest::newRow("13 days") << 13 * d + 5 * h << u"in 13 days"_s << u"daqui a 13 dias"_s;
@@ -130,34 +139,37 @@ class MyWordsTest : public QObject {
         QCOMPARE(request.header("x-device-token"), QByteArray("tok"));
     }
 
-    void failuresShowTheServiceMessage_data() {
+    void failuresShowAReadableMessage_data() {
         QTest::addColumn<bool>("linked");
         QTest::addColumn<bool>("reachable");
         QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("expected"); // empty: any message
+        QTest::addColumn<QString>("expected");
         QTest::newRow("not linked") << false << true << 200 << u"Not paired — choose Start here on the Cards page"_s;
         QTest::newRow("refused") << true << true << 403 << u"device unknown"_s;
         QTest::newRow("server error") << true << true << 500 << u"database down"_s;
-        QTest::newRow("no connection") << true << false << 200 << QString();
+        // The service's catch-all for a fault of its own stays in the log.
+        QTest::newRow("internal error") << true << true << 500
+                                        << u"The Lingrove service is not answering right now. Try again in a moment."_s;
+        QTest::newRow("no connection") << true << false << 200
+                                       << u"No connection to the Lingrove service. Your words are still studied on the "
+                                          u"Cards page from this computer."_s;
     }
-    void failuresShowTheServiceMessage() {
+    void failuresShowAReadableMessage() {
         QFETCH(bool, linked);
         QFETCH(bool, reachable);
         QFETCH(int, status);
         QFETCH(QString, expected);
         AppFixture f(reachable ? QString() : deadAddress());
         if (linked) runTask(f.services->tokens().setDeviceToken(u"tok"_s));
-        f.server.setFallback(ScriptedReply::json(status, "{\"error\":\"" + expected.toUtf8() + "\"}"));
+        const QByteArray said = expected.startsWith(u"The Lingrove service"_s) ? QByteArray("internal error")
+                                                                                : expected.toUtf8();
+        f.server.setFallback(ScriptedReply::json(status, "{\"error\":\"" + said + "\"}"));
 
         MyWordsController controller(*f.services);
         QVERIFY(runTask(controller._load()).ok());
         QVERIFY(!controller.state().loading);
         QVERIFY(controller.state().error.has_value());
-        if (expected.isEmpty()) {
-            QVERIFY(controller.state().error->startsWith(u"No connection"_s));
-        } else {
-            QCOMPARE(*controller.state().error, expected);
-        }
+        QCOMPARE(*controller.state().error, expected);
         QVERIFY(controller.state().cards.isEmpty());
     }
 
@@ -173,11 +185,12 @@ class MyWordsTest : public QObject {
         QCOMPARE(page.findChild<QLabel*>(u"myWordsCount"_s)->text(), u"0"_s);
 
         // Refresh (F5) after the service has an error to give.
-        f.server.enqueue(ScriptedReply::json(500, "{\"error\":\"database down\"}"));
+        f.server.enqueue(ScriptedReply::json(500, "{\"error\":\"internal error\"}"));
         page.setFocus();
         QTest::keyClick(&page, Qt::Key_F5);
         QTRY_VERIFY(shown<QLabel>(page, u"myWordsError"_s));
-        QVERIFY(shown<QLabel>(page, u"myWordsError"_s)->text().contains(u"database down"_s));
+        QCOMPARE(shown<QLabel>(page, u"myWordsError"_s)->text(),
+                 u"The Lingrove service is not answering right now. Try again in a moment."_s);
         QVERIFY(!shown(page, u"myWordsEmpty"_s));
 
         f.server.enqueue(
@@ -203,6 +216,114 @@ class MyWordsTest : public QObject {
         QCOMPARE(body.value(u"text"_s).toString(), u"the builder"_s);
         QCOMPARE(body.value(u"course"_s).toString(), u"en"_s);
         QCOMPARE(host.entries.size(), 1); // the speaker is not a press on the row
+    }
+
+    // The bin asks first; Delete removes the card at the service and from the list, Cancel does
+    // nothing. A failed delete keeps the row and says why.
+    void deleteAsksThenRemovesTheCard() {
+        Linked f;
+        FakePageHost host;
+        QList<QByteArray> deletes;
+        int deleteStatus = 200;
+        f.server.setHandler([&](const RecordedRequest& r) {
+            if (r.method == "DELETE") {
+                deletes.append(r.path);
+                return ScriptedReply::json(deleteStatus, deleteStatus == 200 ? "{\"deleted\":true}"
+                                                                           : "{\"error\":\"no such card of yours\"}");
+            }
+            if (r.path.startsWith("/api/mine"))
+                return ScriptedReply::json(200, mineReply(QJsonArray{mineJson(u"m1"_s, u"a obra"_s, 2),
+                                                                     mineJson(u"m2"_s, u"o estaleiro"_s, 0)}));
+            return ScriptedReply::json(200, "{\"cards\":[]}");
+        });
+        MyWordsPage page(*f.services, host);
+        page.resize(600, 700);
+        page.show();
+        QTRY_VERIFY(shown<QAbstractButton>(page, u"mineRow_m2"_s));
+
+        const auto pressBin = [&page](const QString& id) {
+            auto* row = shown<QAbstractButton>(page, u"mineRow_"_s + id);
+            QTest::mouseClick(row->findChild<QToolButton*>(u"mineDelete"_s), Qt::LeftButton);
+        };
+        pressBin(u"m1"_s);
+        QTRY_VERIFY(shown<QPushButton>(page, u"mineDeleteCancel"_s));
+        QTest::mouseClick(shown<QPushButton>(page, u"mineDeleteCancel"_s), Qt::LeftButton);
+        QTest::qWait(50);
+        QVERIFY(deletes.isEmpty());
+        QCOMPARE(host.entries.size(), 0); // the bin is not a press on the row
+
+        deleteStatus = 404;
+        pressBin(u"m1"_s);
+        QTRY_VERIFY(shown<QPushButton>(page, u"mineDeleteConfirm"_s));
+        QTest::mouseClick(shown<QPushButton>(page, u"mineDeleteConfirm"_s), Qt::LeftButton);
+        QTRY_COMPARE(deletes.size(), 1);
+        QTRY_VERIFY(page.findChild<Snackbar*>());
+        QTRY_COMPARE(page.findChild<Snackbar*>()->text(), u"no such card of yours"_s);
+        QVERIFY(shown<QAbstractButton>(page, u"mineRow_m1"_s));
+
+        deleteStatus = 200;
+        pressBin(u"m1"_s);
+        QTRY_VERIFY(shown<QPushButton>(page, u"mineDeleteConfirm"_s));
+        QTest::mouseClick(shown<QPushButton>(page, u"mineDeleteConfirm"_s), Qt::LeftButton);
+        QTRY_COMPARE(deletes.size(), 2);
+        QCOMPARE(deletes.last(), QByteArray("/api/mine?id=m1"));
+        QTRY_VERIFY(!shown<QAbstractButton>(page, u"mineRow_m1"_s));
+        QVERIFY(shown<QAbstractButton>(page, u"mineRow_m2"_s));
+        QCOMPARE(page.findChild<QLabel*>(u"myWordsCount"_s)->text(), u"1"_s);
+    }
+
+    // The pencil opens the card's texts in the New card form; saving sends them as an edit of the
+    // same card, closes the form and reloads the list.
+    void editSendsTheChangedTextsForTheSameCard() {
+        Linked f;
+        FakePageHost host;
+        QList<RecordedRequest> edits;
+        QString meaning = u"the works"_s;
+        f.server.setHandler([&](const RecordedRequest& r) {
+            if (r.path == "/api/mine/edit") {
+                edits.append(r);
+                meaning = QJsonDocument::fromJson(r.body).object().value(u"trans"_s).toString();
+                return ScriptedReply::json(200, "{\"id\":\"m1\",\"changed\":true}");
+            }
+            if (r.path.startsWith("/api/mine")) {
+                QJsonObject card = mineJson(u"m1"_s, u"a obra"_s, 2);
+                card.insert(u"trans"_s, meaning);
+                card.insert(u"note"_s, u"from the site"_s);
+                return ScriptedReply::json(200, mineReply(QJsonArray{card}));
+            }
+            return ScriptedReply::json(200, "{\"cards\":[]}");
+        });
+        MyWordsPage page(*f.services, host);
+        page.resize(600, 700);
+        page.show();
+        QTRY_VERIFY(shown<QAbstractButton>(page, u"mineRow_m1"_s));
+        auto* row = shown<QAbstractButton>(page, u"mineRow_m1"_s);
+        QTest::mouseClick(row->findChild<QToolButton*>(u"mineEdit"_s), Qt::LeftButton);
+
+        QTRY_VERIFY(page.findChild<NewCardPage*>());
+        auto* form = page.findChild<NewCardPage*>();
+        auto* term = form->findChild<FormField*>(u"fieldTerm"_s)->findChild<QLineEdit*>();
+        auto* trans = form->findChild<FormField*>(u"fieldMeaning"_s)->findChild<QLineEdit*>();
+        auto* note = form->findChild<FormField*>(u"fieldNote"_s)->findChild<QLineEdit*>();
+        QCOMPARE(term->text(), u"a obra"_s);
+        QCOMPARE(trans->text(), u"the works"_s);
+        QCOMPARE(note->text(), u"from the site"_s);
+        QCOMPARE(form->findChild<QPushButton*>(u"newCardAdd"_s)->text(), u"Save changes"_s);
+
+        trans->setText(u"the building works"_s);
+        QTest::mouseClick(form->findChild<QPushButton*>(u"newCardAdd"_s), Qt::LeftButton);
+        QTRY_COMPARE(edits.size(), 1);
+        const QJsonObject body = QJsonDocument::fromJson(edits[0].body).object();
+        QCOMPARE(body.value(u"id"_s).toString(), u"m1"_s);
+        QCOMPARE(body.value(u"term"_s).toString(), u"a obra"_s);
+        QCOMPARE(body.value(u"trans"_s).toString(), u"the building works"_s);
+        QCOMPARE(body.value(u"note"_s).toString(), u"from the site"_s);
+        QTRY_VERIFY(!page.findChild<RouteFrame*>());
+        QTRY_COMPARE(shown<QAbstractButton>(page, u"mineRow_m1"_s)->findChild<QLabel*>(u"mineMeaning"_s)->text(),
+                     u"the building works"_s);
+        const QList<RecordedRequest> all = f.server.requests();
+        QVERIFY(std::none_of(all.begin(), all.end(),
+                             [](const RecordedRequest& r) { return r.method == "POST" && r.path == "/api/mine"; }));
     }
 
     // A term or meaning the learner typed shows as typed, markup and all.

@@ -249,7 +249,7 @@ class TranslateControllerTest : public QObject {
         QTest::addColumn<bool>("offline");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no connection") << true << 0 << "the translator needs a connection.";
+        QTest::newRow("no connection") << true << 0 << "The translator needs a connection.";
         QTest::newRow("the service's own reason") << false << 422 << "too long";
         QTest::newRow("server error") << false << 503 << "The translator stumbled. Click Translate again.";
     }
@@ -262,7 +262,7 @@ class TranslateControllerTest : public QObject {
         f.translateNow(u"Uma frase com muitas palavras"_s);
         QVERIFY(f.state().error);
         QVERIFY2(f.state().error->endsWith(message), qPrintable(*f.state().error));
-        if (offline) QVERIFY(f.state().error->startsWith(u"No connection"_s));
+        if (offline) QVERIFY(f.state().error->startsWith(u"No connection to the Lingrove service. "_s));
         QVERIFY(!f.state().busy);
         // Four words: no dictionary look-up at all.
         QTest::qWait(100);

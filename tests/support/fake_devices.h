@@ -27,6 +27,11 @@ class FakeAudioOutput final : public AudioOutput {
     }
     // The current source ends, as when it has played through.
     void finish() { emit finished(); }
+    // The current source stops with an error, as without a sound device.
+    void fail() {
+        emit failed();
+        emit finished();
+    }
 
     QStringList played;
     QList<double> rates;

@@ -2,6 +2,7 @@
 // and its buttons, driven offscreen against a scripted service.
 
 #include "data/notifiers.h"
+#include "data/store/due_schedule.h"
 #include "services/app_services.h"
 #include "services/vision/vision.h"
 #include "support/app_fixture.h"
@@ -96,6 +97,7 @@ struct Replies {
     ScriptedReply wiki = ScriptedReply::json(200, "{}");
     ScriptedReply conj = ScriptedReply::json(404, "{\"error\":\"unknown verb\"}");
     ScriptedReply learn = ScriptedReply::json(200, "{\"added\":true}");
+    ScriptedReply lookup = ScriptedReply::json(200, "{\"card\":null}");
 };
 
 } // namespace
@@ -114,6 +116,7 @@ class EntrySheetTest : public QObject {
             if (request.path.startsWith("/api/wiki/")) return r->wiki;
             if (request.path.startsWith("/api/conjugate")) return r->conj;
             if (request.path.startsWith("/api/deck/learn")) return r->learn;
+            if (request.path.startsWith("/api/lookup")) return r->lookup;
             if (request.path.startsWith("/lingrove/audio/") || request.path.startsWith("/api/tts"))
                 return ScriptedReply{200, {}, QByteArray("ID3 sound"), 0, false, false, false};
             return ScriptedReply::json(404, "{\"error\":\"not here\"}");
@@ -221,24 +224,29 @@ class EntrySheetTest : public QObject {
         app->services->settings().setUiLanguage(u"en"_s);
     }
 
-    // Every way the article can fail shows its own text with "Retry", and Retry fetches again.
+    // Every way the article can fail shows its own text; Retry is offered where asking again can
+    // help (no reply, a failure of the service), and fetches again.
     void articleFailureShowsItsTextAndRetries_data() {
         QTest::addColumn<ScriptedReply>("reply");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("retryHelps");
         QTest::newRow("no article") << ScriptedReply::json(200, "{\"entry\":null}")
-                                    << u"Nothing to add for this one."_s;
-        QTest::newRow("empty article")
-            << ScriptedReply::json(200, "{\"entry\":{\"meanings\":[]}}") << u"Nothing to add for this one."_s;
+                                    << u"Nothing to add for this one."_s << false;
+        QTest::newRow("empty article") << ScriptedReply::json(200, "{\"entry\":{\"meanings\":[]}}")
+                                       << u"Nothing to add for this one."_s << false;
+        QTest::newRow("refused") << ScriptedReply::json(404, "{\"error\":\"unknown card\"}") << u"unknown card"_s
+                                 << false;
         QTest::newRow("service error")
-            << ScriptedReply::json(503, "{\"error\":\"The writer is busy\"}") << u"The writer is busy"_s;
+            << ScriptedReply::json(503, "{\"error\":\"The writer is busy\"}") << u"The writer is busy"_s << true;
         ScriptedReply cut;
         cut.body = json({{u"entry"_s, article(u"never whole"_s)}});
         cut.closeMidBody = true;
-        QTest::newRow("no connection") << cut << u"No connection — the article needs one the first time."_s;
+        QTest::newRow("no connection") << cut << u"No connection — the article needs one the first time."_s << true;
     }
     void articleFailureShowsItsTextAndRetries() {
         QFETCH(ScriptedReply, reply);
         QFETCH(QString, message);
+        QFETCH(bool, retryHelps);
         replies->entry = reply;
         auto* controller = open(makeCard(u"c1"_s, u"casa"_s, false));
         QTRY_VERIFY(settled(controller));
@@ -247,6 +255,10 @@ class EntrySheetTest : public QObject {
         QVERIFY(shown);
         QCOMPARE(shown->text(), message);
         auto* retry = visibleChild<QPushButton>(u"retryButton"_s);
+        if (!retryHelps) {
+            QCOMPARE(retry, nullptr);
+            return;
+        }
         QVERIFY(retry);
 
         replies->entry = Replies().entry;
@@ -495,6 +507,67 @@ class EntrySheetTest : public QObject {
         const auto sent = requestPaths("/api/deck/learn");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(app->server.requests().last().body, QByteArray("{\"id\":\"c1\"}"));
+    }
+
+    // An own card is its own article: its texts, no request for one, no "no article" with Retry,
+    // and no offer to learn what is already studied.
+    void anOwnCardIsItsOwnArticle() {
+        DeckCard card = makeCard(u"mine-1"_s, u"o estaleiro"_s, false);
+        card.unit = u"mine"_s;
+        auto* controller = open(card);
+        QTRY_VERIFY(controller->wikiLoaded());
+        QVERIFY(requestPaths("/api/entry/").isEmpty());
+        QCOMPARE(visibleChild<QWidget>(u"articleState"_s), nullptr);
+        QCOMPARE(visibleChild<QLabel>(u"entryTranslation"_s)->text(), u"house"_s);
+        QCOMPARE(visibleChild<QLabel>(u"entryNote"_s)->text(), u"Also: home."_s);
+        QVERIFY(visibleChild<QWidget>(u"examplePanel"_s));
+        auto* learn = visibleChild<QPushButton>(u"learnButton"_s);
+        QVERIFY(learn);
+        QCOMPARE(learn->text(), u"In your deck"_s);
+        QVERIFY(!learn->isEnabled());
+    }
+
+    // A deck card answered on this device, or just learned, is in the deck too.
+    void learnIsNotOfferedForACardInStudy() {
+        app->services->due().bumpLocalDueFrom(u"c2"_s, 3, QDateTime::currentDateTime());
+        auto* studied = open(makeCard(u"c2"_s, u"sala"_s, true));
+        QTRY_VERIFY(settled(studied));
+        QCOMPARE(visibleChild<QPushButton>(u"learnButton"_s)->text(), u"In your deck"_s);
+        window->findChild<BottomSheet*>()->deleteLater();
+        QTRY_VERIFY(!window->findChild<BottomSheet*>());
+
+        auto* fresh = open(makeCard(u"c3"_s, u"quarto"_s, true));
+        QTRY_VERIFY(settled(fresh));
+        auto* learn = visibleChild<QPushButton>(u"learnButton"_s);
+        QCOMPARE(learn->text(), u"Learn this word"_s);
+        learn->click();
+        QTRY_COMPARE(learn->text(), u"In your deck"_s);
+        QVERIFY(!learn->isEnabled());
+    }
+
+    // A synonym opens its own article over this one; one the service does not know says so.
+    void synonymChipsOpenTheirArticle() {
+        auto* controller = open(makeCard(u"c1"_s, u"casa"_s, true));
+        QTRY_VERIFY(settled(controller));
+        QList<QAbstractButton*> chips;
+        for (auto* chip : window->findChildren<QAbstractButton*>(u"synonymChip"_s))
+            if (chip->isVisible()) chips.append(chip);
+        QCOMPARE(chips.size(), 2);
+        QCOMPARE(chips[0]->accessibleName(), u"lar"_s);
+
+        QTest::mouseClick(chips[0], Qt::LeftButton);
+        QTRY_COMPARE(snackText(), u"No article for this word."_s);
+        QCOMPARE(window->findChildren<BottomSheet*>().size(), 1);
+
+        QJsonObject lar{{u"id"_s, u"c7"_s}, {u"term"_s, u"lar"_s}, {u"trans"_s, u"home"_s}};
+        replies->lookup = ScriptedReply::json(200, json({{u"card"_s, lar}}));
+        QTest::mouseClick(chips[1], Qt::LeftButton);
+        QTRY_COMPARE(window->findChildren<BottomSheet*>().size(), 2);
+        QCOMPARE(requestPaths("/api/lookup"), (QStringList{u"/api/lookup?q=lar"_s, u"/api/lookup?q=morada"_s}));
+        bool opened = false;
+        for (auto* c : window->findChildren<EntryController*>())
+            opened = opened || c->card().id == u"c7";
+        QVERIFY(opened);
     }
 
     // Copy gives the word and its meaning; share adds the example and the product's address.

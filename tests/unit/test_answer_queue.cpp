@@ -157,8 +157,35 @@ private slots:
         QCOMPARE(body, (QJsonObject{{"card_id", "c1"}, {"grade", 4}, {"exercise", "quiz"}, {"at", kNowText}}));
         // Taken out once the service has it.
         QCOMPARE(f.store.fileText("lg_queue.json"), "[]");
-        // The local schedule moves on even online (four days for "easy").
-        QCOMPARE(f.due->localDue().value(u"c1"_s), u"2026-01-19T14:07:09.123000"_s);
+    }
+
+    // Once the service has an answer, its due time is the card's local one too: a first correct
+    // answer comes back after the service's ten-minute learning step, not the offline guess of a day.
+    void theServicesDueTimeReplacesTheLocalGuess_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("due");
+        const QString tenMinutes = isoLocalTime(kNow.addSecs(600));
+        QTest::newRow("learning step, UTC")
+            << ("{\"due\":\"" + kNow.addSecs(600).toUTC().toString(Qt::ISODateWithMs).toUtf8() + "\"}")
+            << tenMinutes;
+        QTest::newRow("with an offset")
+            << ("{\"due\":\"" + kNow.addSecs(600).toOffsetFromUtc(3600).toString(Qt::ISODateWithMs).toUtf8() + "\"}")
+            << tenMinutes;
+        // Without a due time in the reply the local guess stands (a day for "good").
+        QTest::newRow("no due") << QByteArray("{}") << u"2026-01-16T14:07:09.123000"_s;
+        QTest::newRow("unreadable due") << QByteArray("{\"due\":\"soon\"}") << u"2026-01-16T14:07:09.123000"_s;
+    }
+    void theServicesDueTimeReplacesTheLocalGuess() {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, due);
+        Fixture f;
+        f.server.setFallback(ScriptedReply::json(200, reply));
+        const auto out = runTask(f.queue->submitAnswer(u"c1"_s, 3, u"app"_s));
+        QVERIFY(out.ok());
+        QCOMPARE(*out.value, true);
+        QCOMPARE(f.due->localDue().value(u"c1"_s), due);
+        f.reopen();
+        QCOMPARE(f.due->localDue().value(u"c1"_s), due);
     }
 
     void passingFailuresKeepTheAnswerQueued_data() {

@@ -240,6 +240,35 @@ class AudioTest : public QObject {
         QVERIFY(!QFileInfo(f.cached(u"audio_casa.mp3"_s)).exists());
     }
 
+    // A failure is told once per run of failures, whether the sound was not fetched or the player
+    // could not play it; only a sound played through makes the next failure news again.
+    void failuresAreToldOncePerRun() {
+        Fixture f;
+        f.server->setHandler([](const RecordedRequest& r) {
+            if (r.path.endsWith("gone.mp3")) return ScriptedReply{.status = 404, .body = "gone"};
+            return ScriptedReply{.body = "ID3 " + r.path};
+        });
+        QSignalSpy told(f.audio.get(), &Audio::playbackFailed);
+        QCOMPARE(runTask(f.audio->playAudio(f.recording(u"gone.mp3"_s))).value, false);
+        QCOMPARE(runTask(f.audio->playAudio(f.recording(u"gone.mp3"_s))).value, false);
+        QCOMPARE(told.size(), 1);
+
+        // Started, but the device fails it: still the same run.
+        QCOMPARE(runTask(f.audio->playAudio(f.recording(u"casa.mp3"_s))).value, true);
+        f.out->fail();
+        QCOMPARE(told.size(), 1);
+
+        // One that plays through ends the run.
+        QCOMPARE(runTask(f.audio->playAudio(f.recording(u"casa.mp3"_s))).value, true);
+        f.out->finish();
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(runTask(f.audio->playAudio(f.recording(u"casa.mp3"_s))).value, true);
+        f.out->fail();
+        QCOMPARE(told.size(), 2);
+        QCOMPARE(runTask(f.audio->playAudio(f.recording(u"gone.mp3"_s))).value, false);
+        QCOMPARE(told.size(), 2);
+    }
+
     void withoutCacheTheAddressItselfPlays() {
         QTemporaryDir blocker;
         const QString fileAsDir = blocker.path() + u"/file"_s;

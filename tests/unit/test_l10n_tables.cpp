@@ -503,7 +503,31 @@ const QStringList kProgressKeys = {
     u"{date} · 1 answer"_s,
 };
 const QStringList kSettingsKeys = {};
-const QStringList kWordsFixKeys = {};
+const QStringList kWordsFixKeys = {
+    u"in {count} min"_s,
+    u"in {count} h"_s,
+    u"No connection to the Lingrove service."_s,
+    u"The Lingrove service took too long to answer. Check the connection and try again."_s,
+    u"The Lingrove service sent an answer too large to read."_s,
+    u"The Lingrove service is not answering right now. Try again in a moment."_s,
+    u"The Lingrove service could not handle this request (HTTP {count})."_s,
+    u"The translator needs a connection."_s,
+    u"Edit"_s,
+    u"Edit card"_s,
+    u"Save changes"_s,
+    u"Changes saved"_s,
+    u"Delete this card?"_s,
+    u"It leaves your list and your study. Its answers stay in your statistics."_s,
+    u"Card deleted. Its answers stay in your statistics."_s,
+    u"In your deck"_s,
+    u"No article for this word."_s,
+    u"Your words are still studied on the Cards page from this computer."_s,
+    u"The form keeps your text for another try."_s,
+    u"The sound could not be played. Check this computer's sound output, or the connection for a word not heard "
+    u"before."_s,
+    u"No connection to the Lingrove service. {count} answers wait on this computer and are sent when it is back."_s,
+    u"No connection to the Lingrove service. Cards come from this computer; your answers are saved and sent later."_s,
+};
 const QStringList kShellFixKeys = {
     u"Not paired — choose Start here on the Cards page"_s,
     u"This needs a deck to work with. Start one here, or link this computer to a deck you already have with a code from lingrove-service link-code."_s,

@@ -49,6 +49,20 @@ QString quotaText() {
                           "dictionary and downloaded packs keep working.");
 }
 
+QString unavailableText(const QString& ui) {
+    return ui == u"pt" ? u"O serviço Lingrove não está a responder neste momento. Tente de novo daqui a pouco."_s
+                       : u"The Lingrove service is not answering right now. Try again in a moment."_s;
+}
+
+QString noConnectionText(const QString& ui) {
+    return ui == u"pt" ? u"Sem ligação ao serviço Lingrove."_s : u"No connection to the Lingrove service."_s;
+}
+
+QString timeOutText(const QString& ui) {
+    return ui == u"pt" ? u"O serviço Lingrove demorou demasiado a responder. Verifique a ligação e tente de novo."_s
+                       : u"The Lingrove service took too long to answer. Check the connection and try again."_s;
+}
+
 } // namespace
 
 class TransportTest : public QObject {
@@ -78,11 +92,21 @@ private slots:
                                           << QByteArray();
         QTest::newRow("service message") << 400 << QByteArray(R"({"error":"term too long"})") << "pt" << 400
                                          << "term too long" << QByteArray();
-        QTest::newRow("html error page") << 500 << QByteArray("<html>oops</html>") << "en" << 500 << "HTTP 500"
-                                         << QByteArray();
-        QTest::newRow("error not text") << 404 << QByteArray(R"({"error":7})") << "en" << 404 << "HTTP 404"
+        // A failure without the service's words, or with its catch-all for an unforeseen fault, reads
+        // as a sentence in the interface language; the details stay in the log.
+        QTest::newRow("html error page") << 500 << QByteArray("<html>oops</html>") << "en" << 500
+                                         << unavailableText(u"en"_s) << QByteArray();
+        QTest::newRow("proxy 502 in portuguese") << 502 << QByteArray() << "pt" << 502 << unavailableText(u"pt"_s)
+                                                 << QByteArray();
+        QTest::newRow("catch-all 500 in portuguese") << 500 << QByteArray(R"({"error":"internal error"})") << "pt"
+                                                     << 500 << unavailableText(u"pt"_s) << QByteArray();
+        QTest::newRow("service 503 explains") << 503 << QByteArray(R"({"error":"speech is busy, try again in a moment"})")
+                                              << "en" << 503 << "speech is busy, try again in a moment" << QByteArray();
+        QTest::newRow("error not text") << 404 << QByteArray(R"({"error":7})") << "en" << 404
+                                        << "The Lingrove service could not handle this request (HTTP 404)."
                                         << QByteArray();
-        QTest::newRow("201 is no success") << 201 << QByteArray(R"({"a":1})") << "en" << 201 << "HTTP 201"
+        QTest::newRow("201 is no success") << 201 << QByteArray(R"({"a":1})") << "pt" << 201
+                                           << "O serviço Lingrove não conseguiu tratar este pedido (HTTP 201)."
                                            << QByteArray();
         QTest::newRow("service 401") << 401 << QByteArray(R"({"error":"unknown device"})") << "en" << 401
                                      << "unknown device" << QByteArray();
@@ -212,36 +236,57 @@ private slots:
         const auto error = out.errorAs<ApiException>();
         QVERIFY(error);
         QCOMPARE(error->status, 0);
-        QVERIFY2(error->message.startsWith(QStringLiteral("No connection — ")), qPrintable(error->message));
-        QVERIFY2(error->message.size() > 16, "names the kind of failure");
+        // A sentence for the user, not the network layer's name of the failure.
+        QVERIFY2(!error->message.contains(u"Error"_s) && !error->message.contains(u"Exception"_s)
+                     && error->message.endsWith(u'.'),
+                 qPrintable(error->message));
         if (mode == 0)
             QVERIFY2(clock.elapsed() >= 290, qPrintable(u"waits for the whole limit: "_s + error->message + u" after "_s + QString::number(clock.elapsed())));
     }
 
+    // The error name goes to the log; the user reads a sentence in the interface language.
+    void refusedConnectionIsStatusZero_data() {
+        QTest::addColumn<QString>("ui");
+        QTest::newRow("en") << u"en"_s;
+        QTest::newRow("pt") << u"pt"_s;
+    }
     void refusedConnectionIsStatusZero() {
+        QFETCH(QString, ui);
         QTcpServer closed;
         closed.listen(QHostAddress::LocalHost);
         const quint16 port = closed.serverPort();
         closed.close();
+        Notifiers notifiers;
+        notifiers.setSettings(Settings{}.copyWith({.ui = ui}));
+        L10n l10n(notifiers);
         TempStore store;
         ApiConfig config;
         config.baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        config.l10n = &l10n;
         Api api(config, *store.tokens);
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("ConnectionRefused"));
         const auto error = runTask(api._send("GET", "/api/x")).errorAs<ApiException>();
         QVERIFY(error);
         QCOMPARE(error->status, 0);
+        QCOMPARE(error->message, noConnectionText(ui));
     }
 
+    void lateReplyIsATimeOut_data() {
+        QTest::addColumn<QString>("ui");
+        QTest::newRow("en") << u"en"_s;
+        QTest::newRow("pt") << u"pt"_s;
+    }
     void lateReplyIsATimeOut() {
-        Fixture f(shortLimits());
+        QFETCH(QString, ui);
+        Fixture f(shortLimits(), ui);
         ScriptedReply slow = ScriptedReply::json(200, "{}");
         slow.delayMs = 600;
         f.server.enqueue(slow);
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("TimeoutException"));
         const auto error = runTask(f.api->_send("GET", "/api/x"), 5000).errorAs<ApiException>();
         QVERIFY(error);
-        QCOMPARE(error->message, QStringLiteral("No connection — TimeoutException"));
+        QCOMPARE(error->status, 0);
+        QCOMPARE(error->message, timeOutText(ui));
     }
 
     void checkTokenIsTrueOnlyFor200() {
@@ -292,7 +337,7 @@ private slots:
 
         f.server.enqueue(ScriptedReply::json(503, "busy"));
         QCOMPARE(runTask(f.api->transcribe(take.fileName(), "en")).errorAs<ApiException>()->message,
-                 QStringLiteral("HTTP 503"));
+                 unavailableText(u"en"_s));
 
         ScriptedReply never;
         never.never = true;
@@ -300,7 +345,7 @@ private slots:
         const auto offline = runTask(f.api->transcribe(take.fileName(), "en"), 5000).errorAs<ApiException>();
         QVERIFY(offline);
         QCOMPARE(offline->status, 0);
-        QCOMPARE(offline->message, QStringLiteral("No connection"));
+        QCOMPARE(offline->message, timeOutText(u"en"_s));
     }
 };
 

@@ -353,6 +353,63 @@ constexpr Row kRows[] = {
     // A link the desktop found no program for; the address follows.
     {u"No program could open the link", u"Nenhum programa conseguiu abrir a ligação",
      u"Ни одна программа не смогла открыть ссылку"},
+    // Short units after "in" for a card due again within the hour or the day.
+    {u"in {count} min", u"daqui a {count} min", u"через {count} мин"},
+    {u"in {count} h", u"daqui a {count} h", u"через {count} ч"},
+    // What the transport tells the user when a request fails; the details go to the log.
+    {u"No connection to the Lingrove service.", u"Sem ligação ao serviço Lingrove.",
+     u"Нет связи с сервисом Lingrove."},
+    {u"The Lingrove service took too long to answer. Check the connection and try again.",
+     u"O serviço Lingrove demorou demasiado a responder. Verifique a ligação e tente de novo.",
+     u"Сервис Lingrove слишком долго не отвечает. Проверьте соединение и попробуйте снова."},
+    {u"The Lingrove service sent an answer too large to read.",
+     u"O serviço Lingrove enviou uma resposta demasiado grande para ler.",
+     u"Сервис Lingrove прислал слишком большой ответ."},
+    {u"The Lingrove service is not answering right now. Try again in a moment.",
+     u"O serviço Lingrove não está a responder neste momento. Tente de novo daqui a pouco.",
+     u"Сервис Lingrove сейчас не отвечает. Попробуйте чуть позже."},
+    {u"The Lingrove service could not handle this request (HTTP {count}).",
+     u"O serviço Lingrove não conseguiu tratar este pedido (HTTP {count}).",
+     u"Сервис Lingrove не смог обработать этот запрос (HTTP {count})."},
+    {u"The translator needs a connection.", u"O tradutor precisa de ligação.", u"Переводчику нужна связь."},
+    // Editing and deleting an own card on My words.
+    {u"Edit", u"Editar", u"Изменить"},
+    {u"Edit card", u"Editar cartão", u"Изменить карточку"},
+    {u"Save changes", u"Guardar alterações", u"Сохранить изменения"},
+    {u"Changes saved", u"Alterações guardadas", u"Изменения сохранены"},
+    {u"Delete this card?", u"Eliminar este cartão?", u"Удалить эту карточку?"},
+    {u"It leaves your list and your study. Its answers stay in your statistics.",
+     u"Sai da sua lista e do seu estudo. As respostas ficam nas suas estatísticas.",
+     u"Она исчезнет из списка и из занятий. Ответы останутся в статистике."},
+    {u"Card deleted. Its answers stay in your statistics.",
+     u"Cartão eliminado. As respostas ficam nas suas estatísticas.",
+     u"Карточка удалена. Ответы останутся в статистике."},
+    // The article's learn button for a word already studied, and a synonym with no article.
+    {u"In your deck", u"No seu baralho", u"В вашей колоде"},
+    {u"No article for this word.", u"Não há artigo para esta palavra.", u"Для этого слова нет статьи."},
+    // What still works when My words or New card cannot reach the service.
+    {u"Your words are still studied on the Cards page from this computer.",
+     u"As suas palavras continuam a ser estudadas na página Cartões a partir deste computador.",
+     u"Ваши слова по-прежнему можно учить на странице карточек с этого компьютера."},
+    {u"The form keeps your text for another try.", u"O formulário guarda o seu texto para tentar de novo.",
+     u"Форма сохранит ваш текст для новой попытки."},
+    // A sound that did not play, said once until one plays again.
+    {u"The sound could not be played. Check this computer's sound output, or the connection for a word not heard "
+     u"before.",
+     u"Não foi possível reproduzir o som. Verifique a saída de som deste computador, ou a ligação, para uma palavra "
+     u"ainda não ouvida.",
+     u"Не удалось воспроизвести звук. Проверьте вывод звука на этом компьютере или соединение, если слово ещё не "
+     u"звучало."},
+    // The offline marker's tooltip on the Cards page.
+    {u"No connection to the Lingrove service. {count} answers wait on this computer and are sent when it is back.",
+     u"Sem ligação ao serviço Lingrove. {count} respostas aguardam neste computador e são enviadas quando voltar.",
+     u"Нет связи с сервисом Lingrove. Ответов, ждущих на этом компьютере: {count}; они будут отправлены, когда "
+     u"связь вернётся."},
+    {u"No connection to the Lingrove service. Cards come from this computer; your answers are saved and sent later.",
+     u"Sem ligação ao serviço Lingrove. Os cartões vêm deste computador; as suas respostas ficam guardadas e são "
+     u"enviadas mais tarde.",
+     u"Нет связи с сервисом Lingrove. Карточки берутся с этого компьютера; ваши ответы сохраняются и будут "
+     u"отправлены позже."},
 };
 
 } // namespace

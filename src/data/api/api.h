@@ -85,6 +85,11 @@ public:
         bool added = true; // false: the account already had this word with this meaning
     };
     QCoro::Task<MineAdded> addMine(NewMine card);
+    // Replaces the texts of the own card `id` (course and schedule stay); a blank optional text
+    // clears it. A card that is not this account's, or was deleted, fails with 404.
+    QCoro::Task<> editMine(QString id, NewMine card);
+    // Deletes the own card; deleting one already gone is a success.
+    QCoro::Task<> deleteMine(QString id);
 
     // Device and account.
     QCoro::Task<QString> createDevice(QStringList courses);
@@ -137,6 +142,10 @@ private:
     // A message of the transport in the interface language.
     [[nodiscard]] QString t(const QString& english) const;
     QCoro::Task<bool> _isLinked();
+    // What the user is told when no complete reply came, or the reply was a failure of the service
+    // itself (5xx): a sentence, never the network layer's error name (that goes to the log).
+    [[nodiscard]] QString noReplyText(const HttpOutcome& outcome) const;
+    [[nodiscard]] QString failedReplyText(int status) const;
 
     ApiConfig m_config;
     TokenStore& m_tokens;

@@ -113,6 +113,21 @@ QCoro::Task<Api::MineAdded> Api::addMine(NewMine card) {
     co_return MineAdded{textOr(reply.value(u"id")), added.isBool() ? added.toBool() : true};
 }
 
+QCoro::Task<> Api::editMine(QString id, NewMine card) {
+    QJsonObject body{{u"id"_s, id}, {u"term"_s, card.term}, {u"trans"_s, card.trans}};
+    if (card.note)
+        body.insert(u"note", *card.note);
+    if (card.exT)
+        body.insert(u"ex_t", *card.exT);
+    if (card.exTrans)
+        body.insert(u"ex_trans", *card.exTrans);
+    co_await _send(kPost, u"/api/mine/edit"_s, true, body);
+}
+
+QCoro::Task<> Api::deleteMine(QString id) {
+    co_await _send(u"DELETE"_s, u"/api/mine?id="_s + enc(id), true);
+}
+
 QCoro::Task<QString> Api::createDevice(QStringList courses) {
     const QJsonObject body{{u"courses"_s, courses.join(u',')}};
     const QJsonObject reply = co_await _send(kPost, u"/api/device"_s, false, body);

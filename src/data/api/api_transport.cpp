@@ -23,6 +23,12 @@ const QString kQuotaText = QStringLiteral(
     "The free server allowance is used up for today — back after midnight UTC. The dictionary and "
     "downloaded packs keep working.");
 
+// The service's answer to a fault it did not foresee says nothing a learner can act on; every
+// other text of the service is written to be shown.
+bool isCatchAllFailure(int status, const QString& text) {
+    return status >= 500 && text == u"internal error";
+}
+
 // Strict UTF-8, then JSON; anything but an object reads as an empty object.
 QJsonObject decodeReply(const QByteArray& body) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -74,6 +80,21 @@ QString Api::t(const QString& english) const {
     return m_config.l10n ? m_config.l10n->t(english) : english;
 }
 
+QString Api::noReplyText(const HttpOutcome& outcome) const {
+    if (outcome.failure == QLatin1String(kFailureTimeout) || outcome.failure == QLatin1String(kFailureStalled))
+        return t(u"The Lingrove service took too long to answer. Check the connection and try again."_s);
+    if (outcome.failure == QLatin1String(kFailureTooLarge))
+        return t(u"The Lingrove service sent an answer too large to read."_s);
+    return t(u"No connection to the Lingrove service."_s);
+}
+
+QString Api::failedReplyText(int status) const {
+    if (status >= 500)
+        return t(u"The Lingrove service is not answering right now. Try again in a moment."_s);
+    return t(u"The Lingrove service could not handle this request (HTTP {count})."_s)
+        .replace(u"{count}"_s, QString::number(status));
+}
+
 ApiException Api::notPaired() const {
     // No bot answers for a service on this computer; the Cards page's "Start here" links at once.
     return ApiException(401, isLocalService(m_config.baseUrl)
@@ -105,7 +126,7 @@ QCoro::Task<QJsonObject> Api::_send(QString method, QString path, bool auth, std
     const HttpOutcome outcome = co_await httpExchange(m_nam, req, method, payload, limits(m_config.sendLimit));
     if (!outcome.replied) {
         qCDebug(lgApi).noquote() << "Lingrove request failed: " + method + " " + path + " -> " + outcome.failure;
-        throw ApiException(0, u"No connection — "_s + outcome.failure);
+        throw ApiException(0, noReplyText(outcome));
     }
     QJsonObject reply = decodeReply(outcome.body);
     if (outcome.status == 200)
@@ -113,12 +134,17 @@ QCoro::Task<QJsonObject> Api::_send(QString method, QString path, bool auth, std
 
     const QJsonValue error = reply.value(u"error");
     QString message;
-    if (error.isString() && error.toString() == u"quota")
+    if (error.isString() && error.toString() == u"quota") {
         message = t(kQuotaText);
-    else if (error.isString())
+    } else if (!error.isString() || isCatchAllFailure(outcome.status, error.toString())) {
+        // No words of the service (a bare status, a proxy's page), or its catch-all for a fault of
+        // its own: the details help the log, not the learner.
+        qCDebug(lgApi).noquote() << "Lingrove request failed: " + method + " " + path + " -> HTTP "
+                                        + QString::number(outcome.status) + " " + error.toString();
+        message = failedReplyText(outcome.status);
+    } else {
         message = error.toString();
-    else
-        message = u"HTTP "_s + QString::number(outcome.status);
+    }
     throw ApiException(outcome.status, message, error.isString());
 }
 
@@ -141,7 +167,8 @@ QCoro::Task<QString> Api::transcribe(QString filePath, QString language) {
     if (!file->open(QIODevice::ReadOnly)) {
         delete file;
         // Nothing was sent: to the caller this is the same as no reply.
-        throw ApiException(0, u"No connection"_s);
+        HttpOutcome unsent;
+        throw ApiException(0, noReplyText(unsent));
     }
     auto* parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     file->setParent(parts);
@@ -160,16 +187,19 @@ QCoro::Task<QString> Api::transcribe(QString filePath, QString language) {
     HttpLimits l = limits(m_config.transcribeHeadLimit);
     l.headOnly = true;
     const HttpOutcome outcome = co_await httpExchangeMultipart(m_nam, req, parts, l);
-    if (!outcome.replied)
-        throw ApiException(0, u"No connection"_s);
+    if (!outcome.replied) {
+        qCDebug(lgApi).noquote() << "Lingrove request failed: POST /api/transcribe -> " + outcome.failure;
+        throw ApiException(0, noReplyText(outcome));
+    }
     const QJsonObject reply = decodeReply(outcome.body);
     if (outcome.status == 200) {
         const QJsonValue text = reply.value(u"text");
         co_return text.isString() ? text.toString().trimmed() : QString();
     }
     const QJsonValue error = reply.value(u"error");
-    throw ApiException(outcome.status, error.isString() ? error.toString()
-                                                        : u"HTTP "_s + QString::number(outcome.status));
+    if (error.isString() && !isCatchAllFailure(outcome.status, error.toString()))
+        throw ApiException(outcome.status, error.toString(), true);
+    throw ApiException(outcome.status, failedReplyText(outcome.status), error.isString());
 }
 
 } // namespace lg

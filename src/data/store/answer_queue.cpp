@@ -404,8 +404,9 @@ QCoro::Task<AnswerQueue::FlushReport> AnswerQueue::flush() {
                 return true;
             });
         };
+        std::optional<QString> serviceDue;
         try {
-            co_await m_api.postAnswer(next->cardId, next->grade, next->exercise, next->at);
+            serviceDue = co_await m_api.postAnswer(next->cardId, next->grade, next->exercise, next->at);
         } catch (const ApiException& e) {
             if (!refusedForGood(e)) {
                 report.error = e;
@@ -426,6 +427,10 @@ QCoro::Task<AnswerQueue::FlushReport> AnswerQueue::flush() {
         }
         ++report.delivered;
         record(*next, {Outcome::delivered, {}, true});
+        // The service's schedule is the authority; the local guess stands only while offline.
+        if (serviceDue)
+            if (const auto due = parseIsoTime(*serviceDue))
+                m_due.setDue(next->cardId, *due);
         if (!takeOut(std::nullopt) && containsKey(readQueue(nullptr), keyOf(*next))) {
             // Delivered, but still in the file: going on would send it again and again.
             report.stoppedBy = u"the queue file cannot be written"_s;

@@ -41,6 +41,16 @@ void DueSchedule::_bumpLocalDue(const QString& cardId, int grade) {
 void DueSchedule::bumpLocalDueFrom(const QString& cardId, int grade, const QDateTime& answeredAt) {
     localDue();
     m_due.insert(cardId, isoLocalTime(answeredAt.addSecs(qint64(intervalMinutes(grade)) * 60)));
+    save();
+}
+
+void DueSchedule::setDue(const QString& cardId, const QDateTime& due) {
+    localDue();
+    m_due.insert(cardId, isoLocalTime(due));
+    save();
+}
+
+void DueSchedule::save() {
     QJsonObject object;
     for (auto it = m_due.cbegin(); it != m_due.cend(); ++it)
         object.insert(it.key(), it.value());

@@ -26,6 +26,9 @@ public:
     void _bumpLocalDue(const QString& cardId, int grade);
     // The same, from the given time of the answer.
     void bumpLocalDueFrom(const QString& cardId, int grade, const QDateTime& answeredAt);
+    // The service's due time for a card it took an answer for: its scheduler's (learning steps
+    // included) replaces the fixed interval, so both say the same.
+    void setDue(const QString& cardId, const QDateTime& due);
 
     // The card to study offline: the most overdue, else one never answered here, else the first.
     std::optional<DeckCard> nextCardOffline(const QString& course);
@@ -39,6 +42,8 @@ public:
     static constexpr int kDueSoonLimit = 64;
 
 private:
+    void save();
+
     Storage& m_storage;
     DeckStore& m_decks;
     Clock m_now;

@@ -124,7 +124,8 @@ QCoro::Task<> CardsController::_load() {
     if (offline) {
         // The study set plays no part offline: the local deck has no notion of it.
         next.card = services.due().nextCardOffline(course);
-        next.isNew = false;
+        // Never answered on this device: as new as the service would call it online.
+        next.isNew = next.card && !services.due().localDue().contains(next.card->id);
     }
 
     // The options come from the local deck, read from its file when it is not in memory yet (read
@@ -132,6 +133,7 @@ QCoro::Task<> CardsController::_load() {
     const QList<DeckCard> deck = next.card ? services.decks().loadCachedDeck(course) : QList<DeckCard>();
     m_state.loading = false;
     m_state.offline = offline;
+    m_state.waiting = int(services.queue().pendingAnswers().size());
     // The token is there and the service did not refuse it: also with nothing due, the page is
     // the study screen, not the pairing prompt.
     m_state.paired = true;
@@ -179,6 +181,11 @@ QCoro::Task<> CardsController::_answer(Grade grade, std::optional<DeckCard> chos
             emit self->changed();
         } else if (!delivered) {
             self->m_state.offline = true;
+            self->m_state.waiting = int(services.queue().pendingAnswers().size());
+            emit self->changed();
+        } else if (self->m_state.waiting != 0) {
+            // Delivering this one sent the queued ones before it.
+            self->m_state.waiting = int(services.queue().pendingAnswers().size());
             emit self->changed();
         }
     }

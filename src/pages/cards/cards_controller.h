@@ -28,6 +28,7 @@ class CardsController : public QObject {
         bool loading = true;        // a card is being fetched
         bool paired = true;         // false once the device turned out not to be linked
         bool offline = false;       // the card came from the local deck, or the last answer was queued
+        int waiting = 0;            // answers queued on this device, not yet sent
         std::optional<DeckCard> card;
         bool isNew = false;         // the service says the user has never seen the card
         ExerciseKind kind = ExerciseKind::recognise;

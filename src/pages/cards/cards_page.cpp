@@ -29,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -39,6 +40,8 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace lg {
 
@@ -87,6 +90,29 @@ inline constexpr IconGlyph kReader{0xe666};
 inline constexpr IconGlyph kSpeaker{0xe050};
 inline constexpr IconGlyph kBook{0xe865};
 } // namespace glyph
+
+// Runs `action` on a left click released over the watched widget (a label that opens something).
+class ClickFilter : public QObject {
+  public:
+    ClickFilter(QWidget* watched, std::function<void()> action) : QObject(watched), m_action(std::move(action)) {
+        watched->installEventFilter(this);
+        watched->setCursor(Qt::PointingHandCursor);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            auto* widget = static_cast<QWidget*>(watched);
+            if (mouse->button() == Qt::LeftButton && widget->rect().contains(mouse->position().toPoint())) {
+                m_action();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> m_action;
+};
 
 Tone gradeTone(Grade grade) {
     switch (grade) {
@@ -221,12 +247,21 @@ QWidget* CardsPage::buildHeader(AppServices& services) {
             cssColour(withAlpha(kAccent2(), 0.15))));
     });
     status->addWidget(m_newBadge, 0, Qt::AlignVCenter);
-    m_offline = new QLabel;
+    m_offline = new QWidget;
     m_offline->setObjectName(u"cardsOffline"_s);
-    m_offline->setFixedSize(22, 22);
-    followLook(m_offline, [this] {
-        m_offline->setPixmap(iconPixmap(glyph::kCloudOff, 20, kMuted(), true, devicePixelRatioF()));
+    auto* offline = new QHBoxLayout(m_offline);
+    offline->setContentsMargins(0, 0, 0, 0);
+    offline->setSpacing(3);
+    auto* cloud = new QLabel(m_offline);
+    cloud->setFixedSize(22, 22);
+    followLook(cloud, [cloud] {
+        cloud->setPixmap(iconPixmap(glyph::kCloudOff, 20, kMuted(), true, cloud->devicePixelRatioF()));
     });
+    offline->addWidget(cloud, 0, Qt::AlignVCenter);
+    m_waiting = new ToneLabel({}, 12, Tone::muted, QFont::DemiBold, m_offline);
+    m_waiting->setObjectName(u"cardsWaiting"_s);
+    m_waiting->setWordWrap(false);
+    offline->addWidget(m_waiting, 0, Qt::AlignVCenter);
     status->addWidget(m_offline, 0, Qt::AlignVCenter);
     m_courses = new QWidget;
     auto* courses = new QHBoxLayout(m_courses);
@@ -237,7 +272,9 @@ QWidget* CardsPage::buildHeader(AppServices& services) {
     auto* wide = new QWidget;
     m_wideSlot = new QHBoxLayout(wide);
     m_wideSlot->setContentsMargins(0, 0, 0, 0);
-    auto* title = new PageTitle(u"Cards"_s, services, {m_level, m_add, m_refresh, wide});
+    // The status slot (badge, offline marker, courses) comes first: it grows and shrinks toward
+    // the title, so the buttons after it keep their places.
+    auto* title = new PageTitle(u"Cards"_s, services, {wide, m_level, m_add, m_refresh});
     connect(title, &PageTitle::menuRequested, this, &CardsPage::menuRequested);
 
     auto* header = new QWidget;
@@ -417,6 +454,10 @@ QWidget* CardsPage::buildResult() {
     top->setSpacing(6);
     m_resultTerm = new ToneLabel({}, 20, Tone::text, QFont::Bold);
     m_resultTerm->setObjectName(u"resultTerm"_s);
+    // The word opens its article, as More does.
+    new ClickFilter(m_resultTerm, [this] {
+        if (const auto& card = m_controller->state().card) m_host.showEntrySheet(*card);
+    });
     top->addWidget(m_resultTerm, 1);
     m_resultListen = iconButton(glyph::kSpeaker, 20, Tone::accent, QString());
     m_resultListen->setObjectName(u"resultListen"_s);
@@ -506,6 +547,14 @@ void CardsPage::renderHeader() {
     m_newBadge->setText(t(u"new"_s));
     m_newBadge->setVisible(s.isNew && s.card);
     m_offline->setVisible(s.offline);
+    m_waiting->setText(s.waiting > 0 ? QString::number(s.waiting) : QString());
+    m_waiting->setVisible(s.waiting > 0);
+    const QString offlineTip = s.waiting > 0
+        ? t(u"No connection to the Lingrove service. {count} answers wait on this computer and are sent when it is back."_s)
+              .replace(u"{count}"_s, QString::number(s.waiting))
+        : t(u"No connection to the Lingrove service. Cards come from this computer; your answers are saved and sent later."_s);
+    m_offline->setToolTip(offlineTip);
+    m_offline->setAccessibleName(offlineTip);
     // One chip per course of the settings, kept from one drawing to the next.
     const QStringList courses = m_controller->courses();
     while (m_courseChips.size() < courses.size()) {
@@ -611,7 +660,9 @@ void CardsPage::renderCard() {
     m_resultExample->setVisible(card.exT.has_value());
     m_resultExampleTrans->setText(card.exTrans.value_or(QString()));
     m_resultExampleTrans->setVisible(card.exT && card.exTrans);
-    m_more->setVisible(card.entry.has_value());
+    // Every card has an article: stored with it, written by the service on demand, or (an own
+    // card) its own texts.
+    m_more->setVisible(true);
 }
 
 void CardsPage::placeStatus() {

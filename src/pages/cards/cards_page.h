@@ -98,7 +98,8 @@ class CardsPage : public QWidget {
     QWidget* m_narrowLine;
     QHBoxLayout* m_narrowSlot;
     ToneLabel* m_newBadge;
-    QLabel* m_offline;
+    QWidget* m_offline; // the cloud and the count of answers waiting to be sent
+    ToneLabel* m_waiting;
     QWidget* m_courses;
     QList<PillChip*> m_courseChips;
 

@@ -35,6 +35,8 @@ QCoro::Task<> MyWordsController::_load() {
         cards = co_await services.api().fetchMine(course);
     } catch (const ApiException& error) {
         failure = error.message;
+        if (error.isOffline())
+            failure = *failure + u' ' + services.l10n().t(u"Your words are still studied on the Cards page from this computer."_s);
     }
     if (!current()) co_return;
 
@@ -54,9 +56,17 @@ QString MyWordsController::_when(const std::optional<QDateTime>& due) const {
 QString MyWordsController::_when(const L10n& l10n, const std::optional<QDateTime>& due, const QDateTime& now) {
     const auto t = [&l10n](const QString& english) { return l10n.t(english); };
     if (!due) return {};
-    // Whole days only, cut toward zero: 36 hours is one day, minus 36 hours is minus one.
-    const qint64 days = now.msecsTo(*due) / (24LL * 60 * 60 * 1000);
-    if (days <= 0) return t(u"due now"_s);
+    const qint64 ms = now.msecsTo(*due);
+    if (ms <= 0) return t(u"due now"_s);
+    // A card in its learning steps comes back within minutes or hours: saying "due now" for it
+    // contradicts the service's schedule. Round up so a card is never shown as due early.
+    const qint64 minute = 60LL * 1000;
+    if (ms < 60 * minute)
+        return t(u"in {count} min"_s).replace(u"{count}"_s, QString::number((ms + minute - 1) / minute));
+    // Whole days from here on, cut toward zero: 36 hours is one day.
+    const qint64 days = ms / (24LL * 60 * minute);
+    if (days == 0)
+        return t(u"in {count} h"_s).replace(u"{count}"_s, QString::number(ms / (60 * minute)));
     if (days == 1) return t(u"tomorrow"_s);
     if (days < 14) return t(u"in"_s) + u' ' + QString::number(days) + u' ' + t(u"days"_s);
     const qint64 weeks = qRound64(double(days) / 7.0);
@@ -82,6 +92,31 @@ QString MyWordsController::meaning(const MineCard& card) const {
 
 const L10n& MyWordsController::l10n() const {
     return m_services.l10n();
+}
+
+QCoro::Task<> MyWordsController::_delete(QString cardId) {
+    QPointer<MyWordsController> self(this);
+    AppServices& services = m_services;
+    std::optional<QString> failure;
+    try {
+        co_await services.api().deleteMine(cardId);
+    } catch (const ApiException& error) {
+        failure = error.message;
+    }
+    if (!self) co_return;
+    if (failure) {
+        emit notice(*failure);
+        co_return;
+    }
+    m_state.cards.removeIf([&cardId](const MineCard& card) { return card.card.id == cardId; });
+    emit changed();
+    emit notice(l10n().t(u"Card deleted. Its answers stay in your statistics."_s));
+    // The cached decks still hold the card for offline study until they are fetched again.
+    try {
+        co_await services.decks().syncDecks();
+    } catch (const ApiException&) {
+        // The next sync drops it.
+    }
 }
 
 void MyWordsController::speak(const MineCard& card) {

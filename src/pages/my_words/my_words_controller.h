@@ -49,8 +49,13 @@ class MyWordsController : public QObject {
     // Says the term in the card's own course; nothing waits for it.
     void speak(const MineCard& card);
 
+    // Deletes the own card at the service; the list drops it at once on success. Either way the
+    // outcome is told through notice().
+    QCoro::Task<> _delete(QString cardId);
+
   signals:
     void changed();
+    void notice(const QString& text);
 
   private:
     AppServices& m_services;

@@ -2,19 +2,24 @@
 
 #include "data/detach.h"
 #include "data/l10n.h"
+#include "pages/new_card/new_card_page.h"
 #include "pages/page_host.h"
+#include "ui/bottom_sheet.h"
 #include "ui/buttons.h"
 #include "ui/elided_label.h"
 #include "ui/layout_helpers.h"
 #include "ui/list_row.h"
 #include "ui/look.h"
 #include "ui/route_frame.h"
+#include "ui/snackbar.h"
 #include "ui/spinner.h"
 #include "ui/text_scale.h"
 #include "ui/tone_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QToolButton>
@@ -28,11 +33,20 @@ namespace {
 
 inline constexpr IconGlyph kSpeakerGlyph{0xe050};
 inline constexpr IconGlyph kRefreshGlyph{0xe5d5};
+inline constexpr IconGlyph kPencilGlyph{0xe3c9};
+inline constexpr IconGlyph kDeleteGlyph{0xe872};
+
+// The edit form over the window; the list reloads once a change is saved. A free function with
+// its arguments by value: the page may be gone when the form closes.
+QCoro::Task<> editInForm(QPointer<QWidget> window, QPointer<MyWordsController> controller, NewCardPage* form) {
+    const bool changed = co_await openRouteFrame(window, form);
+    if (changed && controller) co_await controller->_load();
+}
 
 } // namespace
 
 MyWordsPage::MyWordsPage(AppServices& services, PageHost& host, QWidget* parent)
-    : QWidget(parent), m_host(host), m_controller(new MyWordsController(services, this)),
+    : QWidget(parent), m_services(services), m_host(host), m_controller(new MyWordsController(services, this)),
       m_pool([this](int index) { return makeRow(index); }) {
     setObjectName(u"myWordsPage"_s);
     setFocusPolicy(Qt::StrongFocus);
@@ -71,6 +85,7 @@ MyWordsPage::MyWordsPage(AppServices& services, PageHost& host, QWidget* parent)
     connect(refresh, &QShortcut::activated, this, [this] { detach(m_controller->_load(), "my words refresh"); });
 
     connect(m_controller, &MyWordsController::changed, this, &MyWordsPage::render);
+    connect(m_controller, &MyWordsController::notice, this, [this](const QString& text) { Snackbar::show(window(), text); });
     render();
     detach(m_controller->initState(), "my words load");
 }
@@ -119,9 +134,18 @@ MyWordsPage::Row MyWordsPage::makeRow(int at) {
     row.meaning->setObjectName(u"mineMeaning"_s);
     row.status = row.row->addLine({}, 11.5, Tone::muted);
     row.status->setObjectName(u"mineStatus"_s);
-    row.speaker = iconButton(kSpeakerGlyph, 22, Tone::accent, QString());
+    auto* actions = new QWidget;
+    auto* buttons = new QHBoxLayout(actions);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(2);
+    row.speaker = iconButton(kSpeakerGlyph, 22, Tone::accent, QString(), actions);
     row.speaker->setObjectName(u"mineSpeak"_s);
-    row.row->setTrailing(row.speaker);
+    row.edit = iconButton(kPencilGlyph, 20, Tone::muted, QString(), actions);
+    row.edit->setObjectName(u"mineEdit"_s);
+    row.remove = iconButton(kDeleteGlyph, 20, Tone::muted, QString(), actions);
+    row.remove->setObjectName(u"mineDelete"_s);
+    for (QToolButton* button : {row.speaker, row.edit, row.remove}) buttons->addWidget(button);
+    row.row->setTrailing(actions);
     // The row at this place of the list, whichever card it shows at the time.
     connect(row.row, &ListRow::clicked, this, [this, at] {
         const QList<MineCard>& cards = m_controller->state().cards;
@@ -130,6 +154,14 @@ MyWordsPage::Row MyWordsPage::makeRow(int at) {
     connect(row.speaker, &QToolButton::clicked, this, [this, at] {
         const QList<MineCard>& cards = m_controller->state().cards;
         if (at < cards.size()) m_controller->speak(cards[at]);
+    });
+    connect(row.edit, &QToolButton::clicked, this, [this, at] {
+        const QList<MineCard>& cards = m_controller->state().cards;
+        if (at < cards.size()) editCard(cards[at]);
+    });
+    connect(row.remove, &QToolButton::clicked, this, [this, at] {
+        const QList<MineCard>& cards = m_controller->state().cards;
+        if (at < cards.size()) confirmDelete(cards[at]);
     });
     // Before the stretch at the end.
     m_rows->insertWidget(m_rows->count() - 1, row.widget);
@@ -167,8 +199,55 @@ void MyWordsPage::render() {
         row.meaning->setVisible(!meaning.isEmpty());
         row.status->setText(m_controller->statusLine(card));
         setButtonTip(row.speaker, l10n.t(u"Listen"_s));
+        setButtonTip(row.edit, l10n.t(u"Edit"_s));
+        setButtonTip(row.remove, l10n.t(u"Delete"_s));
     }
     m_pool.show(int(s.cards.size()));
+}
+
+void MyWordsPage::editCard(const MineCard& card) {
+    auto* form = new NewCardPage(m_services, m_host);
+    form->startEditing(card.card);
+    detach(editInForm(window(), m_controller, form), "edit my word");
+}
+
+void MyWordsPage::confirmDelete(const MineCard& card) {
+    const L10n& l10n = m_controller->l10n();
+    auto* content = new QWidget;
+    content->setObjectName(u"mineDeleteSheet"_s);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 8, 20, 20);
+    column->setSpacing(12);
+    auto* question = new ToneLabel(l10n.t(u"Delete this card?"_s), 17, Tone::text, QFont::DemiBold, content);
+    column->addWidget(question);
+    // The learner's own term: plain text.
+    auto* term = new ToneLabel(card.card.term, 15, Tone::text, QFont::Normal, content);
+    term->setTextFormat(Qt::PlainText);
+    column->addWidget(term);
+    column->addWidget(new ToneLabel(l10n.t(u"It leaves your list and your study. Its answers stay in your statistics."_s),
+                                    13, Tone::muted, QFont::Normal, content));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(l10n.t(u"Cancel"_s), content);
+    cancel->setObjectName(u"mineDeleteCancel"_s);
+    auto* remove = new QPushButton(l10n.t(u"Delete"_s), content);
+    remove->setObjectName(u"mineDeleteConfirm"_s);
+    remove->setProperty("primary", true);
+    remove->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(remove);
+    column->addLayout(buttons);
+
+    auto* sheet = new BottomSheet(window(), content);
+    connect(cancel, &QPushButton::clicked, sheet, &BottomSheet::dismiss);
+    const QString id = card.card.id;
+    QPointer<MyWordsController> controller(m_controller);
+    connect(remove, &QPushButton::clicked, sheet, [sheet, controller, id] {
+        sheet->dismiss();
+        if (controller) detach(controller->_delete(id), "delete my word");
+    });
+    sheet->open();
+    remove->setFocus();
 }
 
 } // namespace lg

@@ -1,6 +1,7 @@
 #pragma once
 // The My words page: the user's own cards with how often they were answered and when they come
-// back. A row opens the card's article; its speaker says the word. Refresh: the button or F5.
+// back. A row opens the card's article; its speaker says the word, its pencil edits the card in
+// the New card form, its bin deletes it after asking. Refresh: the button or F5.
 // Built once; the list reuses its rows, so a refresh keeps the scroll position and the focus.
 
 #include "pages/my_words/my_words_controller.h"
@@ -40,12 +41,17 @@ class MyWordsPage : public QWidget {
         ToneLabel* meaning;
         ToneLabel* status;
         QToolButton* speaker;
+        QToolButton* edit;
+        QToolButton* remove;
     };
 
     QWidget* buildTitleBar();
     Row makeRow(int index);
     void render();
+    void editCard(const MineCard& card);
+    void confirmDelete(const MineCard& card);
 
+    AppServices& m_services;
     PageHost& m_host;
     MyWordsController* m_controller;
 

@@ -19,6 +19,15 @@ const L10n& NewCardController::l10n() const {
     return m_services.l10n();
 }
 
+void NewCardController::startEditing(const DeckCard& card) {
+    m_editId = card.id;
+    m_state.term = card.term;
+    m_state.meaning = card.trans;
+    m_state.example = card.exT.value_or(QString());
+    m_state.note = card.note.value_or(QString());
+    emit changed();
+}
+
 QCoro::Task<> NewCardController::_save() {
     const QString term = m_state.term.trimmed();
     const QString meaning = m_state.meaning.trimmed();
@@ -39,10 +48,15 @@ QCoro::Task<> NewCardController::_save() {
 
     std::optional<QString> failure;
     try {
-        co_await services.api().addMine(card);
+        if (!m_editId.isEmpty())
+            co_await services.api().editMine(m_editId, card);
+        else
+            co_await services.api().addMine(card);
         co_await services.decks().syncDecks();
     } catch (const ApiException& error) {
         failure = error.message;
+        if (error.isOffline())
+            failure = *failure + u' ' + services.l10n().t(u"The form keeps your text for another try."_s);
     }
     if (!self) co_return;
 

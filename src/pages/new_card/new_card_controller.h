@@ -1,6 +1,9 @@
 #pragma once
 // A card of the user's own words: the four texts as typed, and sending them once. The page
-// closes on saved(); on failed() it stays with the texts for another try.
+// closes on saved(); on failed() it stays with the texts for another try. The same form edits a
+// card the user already has.
+
+#include "core/wire/deck_card.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -32,6 +35,9 @@ class NewCardController : public QObject {
     void setMeaning(const QString& text) { m_state.meaning = text; }
     void setExample(const QString& text) { m_state.example = text; }
     void setNote(const QString& text) { m_state.note = text; }
+    // Edits this card instead of adding one: its texts fill the form, and saving replaces them.
+    void startEditing(const DeckCard& card);
+    [[nodiscard]] bool editing() const { return !m_editId.isEmpty(); }
 
     // Sends the card unless the term or the meaning is blank or a save is already on its way,
     // then refreshes the cached decks so the card is studied offline too.
@@ -45,6 +51,7 @@ class NewCardController : public QObject {
   private:
     AppServices& m_services;
     State m_state;
+    QString m_editId;
 };
 
 } // namespace lg

@@ -78,6 +78,11 @@ QString FormField::text() const {
     return static_cast<QLineEdit*>(m_input)->text();
 }
 
+void FormField::setText(const QString& text) {
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(m_input)) edit->setPlainText(text);
+    else static_cast<QLineEdit*>(m_input)->setText(text);
+}
+
 void FormField::retranslate() {
     m_caption->setText(m_l10n.t(m_label));
     if (m_optional) m_optional->setText(m_l10n.t(u"optional"_s));
@@ -170,7 +175,8 @@ NewCardPage::NewCardPage(AppServices& services, PageHost& host, QWidget* parent)
 
     connect(m_controller, &NewCardController::changed, this, &NewCardPage::refresh);
     connect(m_controller, &NewCardController::saved, this, [this] {
-        Snackbar::show(window(), m_controller->l10n().t(u"Added — it comes back for review"_s));
+        Snackbar::show(window(), m_controller->editing() ? m_controller->l10n().t(u"Changes saved"_s)
+                                                         : m_controller->l10n().t(u"Added — it comes back for review"_s));
         if (RouteFrame* frame = RouteFrame::of(this)) frame->finish(true);
     });
     connect(m_controller, &NewCardController::failed, this,
@@ -178,12 +184,20 @@ NewCardPage::NewCardPage(AppServices& services, PageHost& host, QWidget* parent)
     refresh();
 }
 
+void NewCardPage::startEditing(const DeckCard& card) {
+    m_controller->startEditing(card);
+    const NewCardController::State& s = m_controller->state();
+    const QString texts[] = {s.term, s.meaning, s.example, s.note};
+    for (int i = 0; i < m_fields.size() && i < 4; ++i) m_fields[i]->setText(texts[i]);
+}
+
 void NewCardPage::refresh() {
     const bool saving = m_controller->state().saving;
+    const bool editing = m_controller->editing();
     const L10n& l10n = m_controller->l10n();
-    m_title->setText(l10n.t(u"New card"_s));
+    m_title->setText(editing ? l10n.t(u"Edit card"_s) : l10n.t(u"New card"_s));
     m_intro->setText(l10n.t(u"Your own words, kept apart from the taught deck and scheduled the same way."_s));
-    m_add->setText(saving ? l10n.t(u"Saving…"_s) : l10n.t(u"Add to my deck"_s));
+    m_add->setText(saving ? l10n.t(u"Saving…"_s) : editing ? l10n.t(u"Save changes"_s) : l10n.t(u"Add to my deck"_s));
     m_add->setEnabled(!saving);
 }
 

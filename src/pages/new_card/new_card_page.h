@@ -26,6 +26,7 @@ class FormField : public QWidget {
               QWidget* parent = nullptr);
 
     [[nodiscard]] QString text() const;
+    void setText(const QString& text);
     [[nodiscard]] QWidget* input() const { return m_input; }
     [[nodiscard]] bool autofocus() const { return m_autofocus; }
 
@@ -54,6 +55,8 @@ class NewCardPage : public QWidget {
     NewCardPage(AppServices& services, PageHost& host, QWidget* parent = nullptr);
 
     [[nodiscard]] NewCardController& controller() { return *m_controller; }
+    // The form edits this card of the user's own instead of adding one.
+    void startEditing(const DeckCard& card);
 
   private:
     void refresh();

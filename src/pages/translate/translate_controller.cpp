@@ -308,9 +308,9 @@ QCoro::Task<> TranslateController::_translate() {
             detach(self->_loadExamples(*result), "examples");
         }
     } else if (current()) {
-        // The transport's own message is not translated either, so the two read as one sentence.
+        // What happened (the transport's sentence), then why it matters here.
         if (failure->status == 0)
-            self->m_state.error = failure->message + u" — the translator needs a connection."_s;
+            self->m_state.error = failure->message + u' ' + self->l10n().t(u"The translator needs a connection."_s);
         else if (failure->status < 500)
             self->m_state.error = failure->message;
         else

@@ -85,13 +85,23 @@ struct Audio::Private {
     // thus sees a completion even when the output reports it from inside play().
     quint64 playSerial = 0;
     quint64 finishedSerial = 0;
+    bool failing = false;     // the last sound did not play; playbackFailed() was raised for it
+    bool playFailed = false;  // the output reported the current source as failed
 
     AudioOutput* output(Audio* owner) {
         if (!out) {
             out = makeOutput ? makeOutput(owner) : nullptr;
             if (!out)
                 out = new QtAudioOutput(owner);
-            QObject::connect(out, &AudioOutput::finished, owner, [this] { finishedSerial = playSerial; });
+            QObject::connect(out, &AudioOutput::finished, owner, [this] {
+                finishedSerial = playSerial;
+                if (!playFailed) failing = false; // played through: a later failure is news again
+                playFailed = false;
+            });
+            QObject::connect(out, &AudioOutput::failed, owner, [this, owner] {
+                playFailed = true;
+                owner->settle(false);
+            });
         }
         return out;
     }
@@ -127,6 +137,13 @@ Audio::Audio(AudioConfig config, OutputFactory makeOutput, QObject* parent)
 }
 
 Audio::~Audio() = default;
+
+bool Audio::settle(bool played) {
+    if (played || d->failing) return played;
+    d->failing = true;
+    emit playbackFailed();
+    return false;
+}
 
 QString Audio::cacheFileName(const QString& name) {
     QString safe;
@@ -212,7 +229,7 @@ QCoro::Task<bool> Audio::playAudio(QString url, bool slow) {
     const double rate = slow ? kSlowRate : kNormalRate;
     const QString path = d->cachePath(lastSegment(url));
     if (!path.isEmpty() && isPresent(path))
-        co_return d->_playAtRate(this, path, rate);
+        co_return settle(d->_playAtRate(this, path, rate));
 
     QPointer<Audio> self(this);
     HttpLimits limits;
@@ -224,23 +241,23 @@ QCoro::Task<bool> Audio::playAudio(QString url, bool slow) {
     if (!reply.replied || reply.status != 200 || reply.body.isEmpty()) {
         qCDebug(lgAudio).noquote() << u"recording not fetched: "_s + url + u" -> "_s +
                                           (reply.replied ? QString::number(reply.status) : reply.failure);
-        co_return false;
+        co_return settle(false);
     }
     // Without a cache file the address itself still plays: the download just showed it works.
     if (!path.isEmpty() && writeCacheFile(path, reply.body))
-        co_return d->_playAtRate(this, path, rate);
+        co_return settle(d->_playAtRate(this, path, rate));
     if (!path.isEmpty())
         qCDebug(lgAudio).noquote() << u"recording not cached: "_s + path;
-    co_return d->_playAtRate(this, url, rate);
+    co_return settle(d->_playAtRate(this, url, rate));
 }
 
 QCoro::Task<bool> Audio::speak(QString text, QString course, bool slow) {
     const double rate = slow ? kSlowRate : kNormalRate;
     const QString path = d->cachePath(speechName(text, course));
     if (path.isEmpty())
-        co_return false; // speech is only ever played from its file
+        co_return settle(false); // speech is only ever played from its file
     if (isPresent(path))
-        co_return d->_playAtRate(this, path, rate);
+        co_return settle(d->_playAtRate(this, path, rate));
 
     QJsonObject body;
     body.insert(u"text"_s, text);
@@ -258,13 +275,13 @@ QCoro::Task<bool> Audio::speak(QString text, QString course, bool slow) {
     if (!reply.replied || reply.status != 200 || reply.body.isEmpty()) {
         qCDebug(lgAudio).noquote() << u"speech not fetched: "_s +
                                           (reply.replied ? QString::number(reply.status) : reply.failure);
-        co_return false;
+        co_return settle(false);
     }
     if (!writeCacheFile(path, reply.body)) {
         qCDebug(lgAudio).noquote() << u"speech not cached: "_s + path;
-        co_return false;
+        co_return settle(false);
     }
-    co_return d->_playAtRate(this, path, rate);
+    co_return settle(d->_playAtRate(this, path, rate));
 }
 
 QCoro::Task<> Audio::speakLong(QString text) {

@@ -29,6 +29,8 @@ class AudioOutput : public QObject {
   signals:
     // The current source ended: played through, or stopped by an error (no device, no decoder).
     void finished();
+    // The current source could not be played (no device, no decoder); finished() follows.
+    void failed();
 };
 
 struct AudioConfig {
@@ -69,7 +71,16 @@ class Audio : public QObject {
     // Sentences packed into pieces of at most kPieceLimit characters.
     [[nodiscard]] static QStringList splitLong(const QString& text);
 
+  signals:
+    // A sound could not be played (not fetched, no device, a missing file). Raised once per run of
+    // failures, so a page can say so without repeating itself at every press; a sound that plays
+    // through ends the run.
+    void playbackFailed();
+
   private:
+    // Passes `played` through, keeping the run of failures.
+    bool settle(bool played);
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -18,6 +18,8 @@ void QtAudioOutput::ensurePlayer() {
     m_player->setAudioOutput(m_sink);
 
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::InvalidMedia && m_active)
+            emit failed();
         if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
             ended();
     });
@@ -29,6 +31,7 @@ void QtAudioOutput::ensurePlayer() {
     // be playing: the error is the end, or whoever waits for completion waits forever.
     connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& text) {
         qCDebug(lgAudio).noquote() << "playback failed: " + text;
+        if (m_active) emit failed();
         ended();
     });
 }
