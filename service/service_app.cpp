@@ -209,6 +209,18 @@ int runService(const QStringList& arguments) {
         const int threads = parser.isSet(threadsOpt) ? parser.value(threadsOpt).toInt(&ok)
                                                      : (db->isPostgres() ? kPostgresThreads : kSqliteThreads);
         if (parser.isSet(threadsOpt) && (!ok || threads < 0 || threads > 64)) return usage(parser);
+        // The address is announced before the engines and the content load: connections wait in the
+        // listen queue until the event loop runs, after everything below, so none is served early,
+        // and whoever started the service (scripts/run, the window) gets on with its own start.
+        if (!server.listen(address, port)) {
+            err() << "lingrove-service: cannot listen on " << listen << ": " << server.errorString() << "\n";
+            return 1;
+        }
+        out() << "lingrove-service listening on " << (parser.isSet(certOpt) ? "https" : "http") << "://"
+              << (address.protocol() == QAbstractSocket::IPv6Protocol ? "[" + address.toString() + "]"
+                                                                      : address.toString())
+              << ":" << server.port() << "\n";
+        out().flush();
         // SQLite: the log is copied back by a thread of its own, never in the middle of a request.
         WalCheckpointer checkpointer;
         if (!db->isPostgres()) {
@@ -227,15 +239,6 @@ int runService(const QStringList& arguments) {
             err() << "lingrove-service: database: " << error << "\n";
             return 1;
         }
-        if (!server.listen(address, port)) {
-            err() << "lingrove-service: cannot listen on " << listen << ": " << server.errorString() << "\n";
-            return 1;
-        }
-        out() << "lingrove-service listening on " << (parser.isSet(certOpt) ? "https" : "http") << "://"
-              << (address.protocol() == QAbstractSocket::IPv6Protocol ? "[" + address.toString() + "]"
-                                                                      : address.toString())
-              << ":" << server.port() << "\n";
-        out().flush();
         return QCoreApplication::exec();
     } catch (const DatabaseError& e) {
         err() << "lingrove-service: database: " << e.what() << "\n";

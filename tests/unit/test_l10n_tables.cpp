@@ -502,7 +502,9 @@ const QStringList kProgressKeys = {
     u"{date} · {n} answers"_s,
     u"{date} · 1 answer"_s,
 };
-const QStringList kSettingsKeys = {};
+const QStringList kSettingsKeys = {
+    u"European Portuguese only. No subscriptions, no ads, no streaks.\nConversation practice lives on the Coach page."_s,
+};
 const QStringList kWordsFixKeys = {
     u"in {count} min"_s,
     u"in {count} h"_s,

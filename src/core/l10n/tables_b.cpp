@@ -234,6 +234,13 @@ constexpr Row kRows[] = {
     {u"Choose my level", u"Escolher o meu nível", u"Выбрать уровень"},
     // The Reader's coverage of a text: the share of its running words the reader gets past.
     {u"{n} % known", u"{n} % conhecido", u"{n} % знакомо"},
+    // The Settings page's closing note where no chat bot serves (the local service).
+    {u"European Portuguese only. No subscriptions, no ads, no streaks.\nConversation practice lives on the Coach "
+     u"page.",
+     u"Só português europeu. Sem subscrições, sem anúncios, sem contagens de dias seguidos.\nA prática de "
+     u"conversação está na página do Tutor.",
+     u"Только европейский португальский. Без подписок, без рекламы, без счётчиков дней подряд.\nРазговорная "
+     u"практика — на странице «Коуч»."},
 };
 
 } // namespace

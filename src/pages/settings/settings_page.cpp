@@ -1,5 +1,6 @@
 #include "pages/settings/settings_page.h"
 
+#include "data/api/service_url.h"
 #include "data/detach.h"
 #include "data/l10n.h"
 #include "pages/settings/settings_widgets.h"
@@ -499,8 +500,13 @@ void SettingsPage::render() {
         m_light.toggle->setChecked(m_controller->light());
     }
     m_light.toggle->setAccessibleName(m_light.title->text());
-    m_closing->setText(
-        t(u"European Portuguese only. No subscriptions, no ads, no streaks.\nVoice practice lives in the bot: send /talk."_s));
+    // A service on this computer has no chat bot: the note and the bot's row say what works here.
+    const bool local = isLocalService(m_services.serviceUrl());
+    m_bot->setVisible(!local);
+    m_closing->setText(local ? t(u"European Portuguese only. No subscriptions, no ads, no streaks.\nConversation "
+                                 u"practice lives on the Coach page."_s)
+                             : t(u"European Portuguese only. No subscriptions, no ads, no streaks.\nVoice practice "
+                                 u"lives in the bot: send /talk."_s));
 
     renderIcons();
     if (focused && (!focused->isVisibleTo(this) || !focused->isEnabled())) setFocus(Qt::OtherFocusReason);
