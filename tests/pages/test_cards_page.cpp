@@ -148,12 +148,13 @@ class CardsPageTest : public QObject {
         QTRY_VERIFY(f.shown(u"showAnswer"_s));
         QWidget* refresh = f.shown(u"cardsRefresh"_s);
         const auto rightEdge = [&] { return refresh->mapTo(f.page.get(), QPoint(refresh->width(), 0)).x(); };
+        QTest::qWait(200); // the resize above laid out
         const int before = rightEdge();
         QTest::keyClick(f.page.get(), Qt::Key_Space);
         QVERIFY(f.shown(u"nextBar"_s));
         auto* list = f.page->findChild<QScrollArea*>(u"cardsList"_s);
         QTRY_VERIFY(list->verticalScrollBar()->isVisible()); // the fixture does make the list scroll
-        QCOMPARE(rightEdge(), before);
+        QTRY_COMPARE(rightEdge(), before); // once the layout has taken the bar in
         QWidget* translation = f.shown(u"resultExampleTrans"_s);
         QVERIFY(translation);
         const auto inView = [&] {

@@ -89,7 +89,7 @@ class ProgressControllerTest : public QObject {
         QVERIFY(!f.state().loading);
         QVERIFY(f.state().paired);
         QVERIFY(!f.state().offline);
-        QCOMPARE(f.seen(), (QStringList{u"/api/stats"_s, u"/api/units?course=pt"_s}));
+        QCOMPARE(f.seen(), (QStringList{u"/api/stats?tz=Europe%2FLisbon"_s, u"/api/units?course=pt"_s}));
         QCOMPARE(f.state().stats->answers, 1034);
         QCOMPARE(f.state().stats->retention30d, std::optional<int>(88));
         QCOMPARE(f.state().units.size(), 2);

@@ -225,7 +225,7 @@ class VerbsControllerTest : public QObject {
             {{u"falar"_s, {}, u"participio"_s, -1}, {u"falar"_s, {}, u"gerundio"_s, -1}, {u"falar"_s, {}, u"novo"_s, 3},
              {u"falar"_s, {}, u"mais_que_perfeito_simples"_s, 4}}};
         QCOMPARE(VerbsController::groupMeaning(other),
-                 u"Particípio; Gerúndio; novo — nós; Pretérito Mais-que-Perfeito Simples (MQP) — eles/elas"_s);
+                 u"Particípio; Gerúndio; novo — nós; Pretérito Mais-que-Perfeito Simples do Indicativo (MQP) — eles/elas"_s);
     }
 
     void failuresLeaveThingsEmpty() {

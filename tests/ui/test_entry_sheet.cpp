@@ -600,7 +600,8 @@ class EntrySheetTest : public QObject {
         for (auto* chip : window->findChildren<QWidget*>(u"labelChip"_s))
             if (chip->isVisible() && chip->parentWidget()->objectName() == u"labelChips")
                 chips.append(chip->accessibleName());
-        QCOMPARE(chips, (QStringList{u"noun"_s, u"f"_s, u"home"_s, u"frase"_s}));
+        // The unit by its title (a set this program does not know: its name capitalised); tags as they are.
+        QCOMPARE(chips, (QStringList{u"noun"_s, u"f"_s, u"Home"_s, u"frase"_s}));
         QStringList sections;
         for (auto* section : window->findChildren<QLabel*>(u"sectionLabel"_s))
             if (section->isVisible()) sections.append(section->text());

@@ -48,24 +48,32 @@ namespace lg {
 namespace {
 
 // Keeps a scroll area's content at one width whether or not its vertical bar shows: the bar's
-// width comes out of the layout's right margin while it is visible.
+// width comes out of the layout's right margin while it is visible. Read from the viewport's width
+// on each of its resizes, which is exact, rather than from the bar's show and hide events, which
+// do not come when the bar changes while the page is hidden.
 class ScrollGutter : public QObject {
   public:
-    ScrollGutter(QLayout* layout, int right, QObject* parent) : QObject(parent), m_layout(layout), m_right(right) {}
+    ScrollGutter(QScrollArea* area, QLayout* layout, int right)
+        : QObject(area), m_area(area), m_layout(layout), m_right(right) {
+        area->viewport()->installEventFilter(this);
+    }
 
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
-            auto* bar = static_cast<QWidget*>(watched);
-            const int taken = event->type() == QEvent::Show ? bar->sizeHint().width() : 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            const int taken = m_area->width() - m_area->viewport()->width() - 2 * m_area->frameWidth();
             QMargins margins = m_layout->contentsMargins();
-            margins.setRight(std::max(0, m_right - taken));
-            m_layout->setContentsMargins(margins);
+            const int right = std::max(0, m_right - std::max(0, taken));
+            if (margins.right() != right) {
+                margins.setRight(right);
+                m_layout->setContentsMargins(margins);
+            }
         }
         return false;
     }
 
   private:
+    QScrollArea* m_area;
     QLayout* m_layout;
     int m_right;
 };
@@ -183,7 +191,7 @@ CardsPage::CardsPage(AppServices& services, PageHost& host, QWidget* parent, std
     column->addWidget(m_list, 1);
     // A scroll bar that comes with a revealed answer takes its width from the right margin, not
     // from the content, so the header and the card do not shift sideways.
-    m_list->verticalScrollBar()->installEventFilter(new ScrollGutter(list, 16, m_list));
+    new ScrollGutter(m_list, list, 16);
 
     m_nextBar = buildNextBar();
     column->addWidget(m_nextBar);

@@ -85,15 +85,10 @@ NewsPage::NewsPage(AppServices& services, PageHost& host, QWidget* parent)
     m_scroll->setWidget(inner);
     column->addWidget(m_scroll, 1);
 
-    // F5 is no widget's key; Alt+Left is the desktop's Back (Escape is the frame's).
+    // F5 is no widget's key; Back (Escape, Alt+Left) is the frame's, as on every page over the shell.
     auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
     refresh->setContext(Qt::WidgetWithChildrenShortcut);
     connect(refresh, &QShortcut::activated, this, [this] { detach(m_controller->_load(), "news refresh"); });
-    auto* back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
-    back->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(back, &QShortcut::activated, this, [this] {
-        if (RouteFrame* frame = RouteFrame::of(this)) frame->finish(false);
-    });
 
     connect(m_controller, &NewsController::changed, this, &NewsPage::render);
     connect(m_controller, &NewsController::notice, this, &NewsPage::showNotice);
