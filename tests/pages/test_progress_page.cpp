@@ -153,7 +153,7 @@ class ProgressPageTest : public QObject {
         // Units: basics (6 of 10 started) is open and closes frases.
         QVERIFY(f.visible(u"unitRow_1"_s));
         const auto firstUnit = f.find(u"unitRow_0"_s)->findChildren<ToneLabel*>();
-        QCOMPARE(firstUnit.at(0)->text(), u"basics"_s);
+        QCOMPARE(firstUnit.at(0)->text(), u"Basics"_s); // by its title, never its id
         QCOMPARE(firstUnit.at(1)->text(), u"0/10"_s);
         QList<bool> locks;
         for (int i = 0; i < 2; ++i) locks.append(f.visible(f.find(u"unitRow_%1"_s.arg(i))->findChild<QLabel*>(u"unitLock"_s)));

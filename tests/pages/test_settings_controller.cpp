@@ -48,7 +48,9 @@ struct Fixture : AppFixture {
         server.setHandler([this](const RecordedRequest& r) {
             if (r.method == "DELETE" && r.path == "/api/account")
                 return ScriptedReply::json(deleteStatus, deleteStatus == 200 ? "{}" : "{\"error\":\"Not now\"}");
-            if (r.path.startsWith("/api/deck")) return ScriptedReply::json(200, "{\"cards\":[]}");
+            if (r.path.startsWith("/api/deck"))
+                return deckStatus == 200 ? ScriptedReply::json(200, "{\"cards\":[]}")
+                                         : ScriptedReply::json(deckStatus, "{\"error\":\"down\"}");
             return ScriptedReply::json(404, "{\"error\":\"no\"}");
         });
         controller = std::make_unique<SettingsController>(*services);
@@ -65,6 +67,7 @@ struct Fixture : AppFixture {
         return Settings::fromJson(QJsonDocument::fromJson(fileText(u"lg_settings.json"_s)).object());
     }
     int deleteStatus = 200;
+    int deckStatus = 200;
     std::unique_ptr<SettingsController> controller;
 };
 
@@ -302,12 +305,27 @@ class SettingsControllerTest : public QObject {
         }
     }
 
+    // Sync says what happened: a deck the service did not give is not reported as synced.
     void syncTellsWhenDone() {
+        for (const auto& [status, said] : {std::pair{200, u"Deck synced"_s},
+                                           std::pair{503, u"The deck could not be synced — no connection. The "
+                                                          u"stored deck is still used."_s}}) {
+            Fixture app;
+            app.deckStatus = status;
+            QSignalSpy notices(app.controller.get(), &SettingsController::notice);
+            QVERIFY(runTask(app.controller->syncDecks()).ok());
+            QCOMPARE(notices.size(), 1);
+            QCOMPARE(notices.first().at(0).toString(), said);
+        }
+    }
+
+    void aCourseSwitchedOnBringsItsDeck() {
         Fixture app;
-        QSignalSpy notices(app.controller.get(), &SettingsController::notice);
-        QVERIFY(runTask(app.controller->syncDecks()).ok());
-        QCOMPARE(notices.size(), 1);
-        QCOMPARE(notices.first().at(0).toString(), u"Deck synced"_s);
+        QVERIFY(runTask(app.controller->toggleCourse(u"en"_s)).ok());
+        bool asked = false;
+        for (const RecordedRequest& r : app.server.requests())
+            asked = asked || r.path.startsWith("/api/deck?course=en");
+        QVERIFY(asked);
     }
 
     void deckLineCountsEachCourse() {

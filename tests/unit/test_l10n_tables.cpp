@@ -503,6 +503,7 @@ const QStringList kProgressKeys = {
     u"{date} · 1 answer"_s,
 };
 const QStringList kSettingsKeys = {
+    u"The deck could not be synced — no connection. The stored deck is still used."_s,
     u"European Portuguese only. No subscriptions, no ads, no streaks.\nConversation practice lives on the Coach page."_s,
 };
 const QStringList kWordsFixKeys = {

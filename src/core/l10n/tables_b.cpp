@@ -241,6 +241,9 @@ constexpr Row kRows[] = {
      u"conversação está na página do Tutor.",
      u"Только европейский португальский. Без подписок, без рекламы, без счётчиков дней подряд.\nРазговорная "
      u"практика — на странице «Коуч»."},
+    {u"The deck could not be synced — no connection. The stored deck is still used.",
+     u"Não foi possível sincronizar o baralho — sem ligação. Continua a ser usado o baralho guardado.",
+     u"Не удалось синхронизировать колоду — нет соединения. Используется сохранённая колода."},
 };
 
 } // namespace

@@ -78,8 +78,9 @@ QList<DeckCard> keepingArticles(QList<DeckCard> incoming, const QList<DeckCard>&
 
 } // namespace
 
-QCoro::Task<> DeckStore::syncDecks() {
+QCoro::Task<bool> DeckStore::syncDecks() {
     const QStringList courses = m_notifiers.settings().courses;
+    bool allFetched = true;
     for (const QString& course : courses) {
         bool failed = false;
         try {
@@ -94,9 +95,12 @@ QCoro::Task<> DeckStore::syncDecks() {
             failed = true;
         }
         // Offline: at least have the stored copy in memory.
-        if (failed)
+        if (failed) {
             loadCachedDeck(course);
+            allFetched = false;
+        }
     }
+    co_return allFetched;
 }
 
 std::optional<DeckCard> DeckStore::attachEntry(const QString& cardId, const Entry& entry) {

@@ -33,7 +33,8 @@ public:
     // Replaces the course's deck in memory and on disk.
     void saveDeck(const QString& course, const QList<DeckCard>& cards);
     // Refreshes every course of the settings from the service; never fails.
-    QCoro::Task<> syncDecks();
+    // True when every course's deck came from the service; a course that failed keeps its stored copy.
+    QCoro::Task<bool> syncDecks();
     // Keeps a fetched dictionary article in the cached card; none when no cached deck has the card.
     std::optional<DeckCard> attachEntry(const QString& cardId, const Entry& entry);
 

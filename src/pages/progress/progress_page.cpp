@@ -1,5 +1,7 @@
 #include "pages/progress/progress_page.h"
 
+#include "core/study/study_sets.h"
+
 #include "data/detach.h"
 #include "data/l10n.h"
 #include "pages/page_host.h"
@@ -379,7 +381,8 @@ void ProgressPage::renderUnits() {
         const progress::OrderedUnit& unit = units[i];
         const UnitRow& row = m_unitRows[i];
         row.lock->setVisible(!unit.open);
-        row.name->setText(unit.unit.unit);
+        // By its title in the interface language, as the study sets are named everywhere else.
+        row.name->setText(t(studySetTitle(unit.unit.unit)));
         row.name->setTone(unit.open ? Tone::text : Tone::muted);
         row.count->setText(u"%1/%2"_s.arg(unit.unit.learned).arg(unit.unit.total));
         row.bar->setShares(progress::learnedShare(unit.unit), progress::startedShare(unit.unit), unit.open);

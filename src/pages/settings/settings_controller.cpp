@@ -197,9 +197,16 @@ QCoro::Task<> SettingsController::toggleCourse(QString code) {
         courses.append(code);
     else if (courses.size() > 1)
         courses.removeAll(code);
+    const bool added = courses.size() > settings().courses.size();
     Settings::Changes change;
     change.courses = courses;
+    QPointer<SettingsController> self(this);
     co_await _update(settings().copyWith(change));
+    // A course switched on brings its deck at once, not at the next start.
+    if (added && self) {
+        co_await m_services.decks().syncDecks();
+        if (self) emit changed();
+    }
 }
 
 QCoro::Task<> SettingsController::setTextScale(double scale) {
@@ -248,10 +255,11 @@ QCoro::Task<> SettingsController::pickLevel(Sheet picker) {
 
 QCoro::Task<> SettingsController::syncDecks() {
     QPointer<SettingsController> self(this);
-    co_await m_services.decks().syncDecks();
+    const bool fetched = co_await m_services.decks().syncDecks();
     if (!self) co_return;
     emit changed();
-    emit notice(t(u"Deck synced"_s));
+    emit notice(fetched ? t(u"Deck synced"_s)
+                        : t(u"The deck could not be synced — no connection. The stored deck is still used."_s));
 }
 
 QCoro::Task<> SettingsController::clearAudioCache() {
