@@ -191,7 +191,11 @@ QString plainText(const QString& html) {
         if (!isInline(tag)) out.append(u' ');
         i = close;
     }
-    return decodeEntities(out).simplified();
+    // Entities may spell control characters too (&#1;, &#x85;): those become spaces after decoding.
+    QString decoded = decodeEntities(out);
+    for (QChar& c : decoded)
+        if (c.category() == QChar::Other_Control) c = u' ';
+    return decoded.simplified();
 }
 
 Feed parseFeed(const QByteArray& document, const QUrl& base) {

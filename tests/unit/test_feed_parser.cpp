@@ -45,6 +45,10 @@ class FeedParserTest : public QObject {
                           "<description>&lt;p&gt;Caf&amp;eacute; &amp;amp; ch&amp;aacute;&lt;/p&gt; &#233;&#x20AC;&#0;&#xD800;&bogus;</description>"
                           "<link>javascript:alert(1)</link></item></channel></rss>")
             << true << "A&B é X" << 1 << QStringList{"Café & pão ©", "Café & chá é€", "", "Café & pão ©", ""};
+        QTest::newRow("control characters spelled as entities become spaces")
+            << QByteArray("<rss><channel><title>A&amp;#1;B&amp;#x85;C</title><item><title>X&amp;#7;Y</title>"
+                          "<description>Z&amp;#x9F;W</description></item></channel></rss>")
+            << true << "A B C" << 1 << QStringList{"X Y", "Z W", "", "X Y", ""};
         QTest::newRow("rss 1.0")
             << QByteArray("<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns=\"http://purl.org/rss/1.0/\" "
                           "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><channel><title>Rdf</title></channel>"
