@@ -2,8 +2,11 @@
 
 #include "data/l10n.h"
 #include "ui/buttons.h"
+#include "ui/elided_label.h"
 #include "ui/icons.h"
+#include "ui/look.h"
 #include "ui/palette.h"
+#include "ui/text_scale.h"
 
 #include <QApplication>
 #include <QCoroSignal>
@@ -117,6 +120,19 @@ QWidget* makeBackButton(const L10n& l10n, QWidget* parent) {
         if (RouteFrame* frame = RouteFrame::of(back)) frame->finish(false);
     });
     return back;
+}
+
+RouteTitleBar makeRouteTitleBar(const L10n& l10n, const QString& titleName, QWidget* parent) {
+    auto* bar = new QWidget(parent);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 8, 16, 4);
+    row->setSpacing(6);
+    row->addWidget(makeBackButton(l10n, bar), 0, Qt::AlignVCenter);
+    auto* title = new ElidedLabel(bar);
+    title->setObjectName(titleName);
+    followLook(title, [title] { title->setTextFont(uiFont(20, QFont::Bold)); });
+    row->addWidget(title, 1, Qt::AlignVCenter);
+    return {bar, row, title};
 }
 
 } // namespace lg

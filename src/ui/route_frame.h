@@ -7,10 +7,12 @@
 #include <QWidget>
 #include <functional>
 
+class QHBoxLayout;
 class QKeyEvent;
 
 namespace lg {
 
+class ElidedLabel;
 class L10n;
 
 // Escape, Alt+Left and the Back key leave a page opened over the window, as its back arrow does.
@@ -58,5 +60,14 @@ QCoro::Task<bool> openRouteFrame(QWidget* host, QWidget* content);
 
 // A round back arrow that finishes the route it sits in (without a change).
 QWidget* makeBackButton(const L10n& l10n, QWidget* parent);
+
+// The title bar of a page over the shell: Back at the left, then the page's title (bold, elided),
+// and after it whatever the page adds to row.
+struct RouteTitleBar {
+    QWidget* bar;
+    QHBoxLayout* row;
+    ElidedLabel* title;
+};
+RouteTitleBar makeRouteTitleBar(const L10n& l10n, const QString& titleName, QWidget* parent);
 
 } // namespace lg

@@ -91,17 +91,9 @@ MyWordsPage::MyWordsPage(AppServices& services, PageHost& host, QWidget* parent)
 }
 
 QWidget* MyWordsPage::buildTitleBar() {
-    auto* bar = new QWidget(this);
+    const auto [bar, row, title] = makeRouteTitleBar(m_controller->l10n(), u"myWordsTitle"_s, this);
     bar->setObjectName(u"myWordsTitleBar"_s);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 8, 12, 4);
-    row->setSpacing(6);
-    row->addWidget(makeBackButton(m_controller->l10n(), bar), 0, Qt::AlignVCenter);
-
-    m_title = new ElidedLabel(bar);
-    m_title->setObjectName(u"myWordsTitle"_s);
-    followLook(m_title, [this] { m_title->setTextFont(uiFont(20, QFont::Bold)); });
-    row->addWidget(m_title, 1, Qt::AlignVCenter);
+    m_title = title;
 
     m_count = new ToneLabel({}, 13, Tone::muted, QFont::Normal, bar);
     m_count->setObjectName(u"myWordsCount"_s);

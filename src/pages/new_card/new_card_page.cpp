@@ -108,16 +108,9 @@ NewCardPage::NewCardPage(AppServices& services, PageHost& host, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* bar = new QWidget(this);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 8, 12, 4);
-    row->setSpacing(6);
-    row->addWidget(makeBackButton(l10n, bar), 0, Qt::AlignVCenter);
-    m_title = new ElidedLabel(bar);
-    m_title->setObjectName(u"newCardTitle"_s);
-    followLook(m_title, [this] { m_title->setTextFont(uiFont(20, QFont::Bold)); });
-    row->addWidget(m_title, 1, Qt::AlignVCenter);
-    column->addWidget(bar);
+    const RouteTitleBar bar = makeRouteTitleBar(l10n, u"newCardTitle"_s, this);
+    m_title = bar.title;
+    column->addWidget(bar.bar);
 
     auto* scroller = new QScrollArea(this);
     scroller->setFrameShape(QFrame::NoFrame);

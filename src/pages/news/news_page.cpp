@@ -97,15 +97,8 @@ NewsPage::NewsPage(AppServices& services, PageHost& host, QWidget* parent)
 }
 
 QWidget* NewsPage::buildTitleBar() {
-    auto* bar = new QWidget(this);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 8, 12, 4);
-    row->setSpacing(6);
-    row->addWidget(makeBackButton(m_controller->l10n(), bar), 0, Qt::AlignVCenter);
-    m_title = new ElidedLabel(bar);
-    m_title->setObjectName(u"newsTitle"_s);
-    followLook(m_title, [this] { m_title->setTextFont(uiFont(20, QFont::Bold)); });
-    row->addWidget(m_title, 1, Qt::AlignVCenter);
+    const auto [bar, row, title] = makeRouteTitleBar(m_controller->l10n(), u"newsTitle"_s, this);
+    m_title = title;
     m_refresh = iconButton(kRefreshGlyph, 22, Tone::muted, QString(), bar);
     m_refresh->setObjectName(u"newsRefresh"_s);
     connect(m_refresh, &QToolButton::clicked, this, [this] { detach(m_controller->_load(), "news refresh"); });

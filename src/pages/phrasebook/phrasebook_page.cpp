@@ -38,15 +38,8 @@ PhrasebookPage::PhrasebookPage(AppServices& services, PageHost& host, QWidget* p
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* bar = new QWidget(this);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 8, 16, 4);
-    row->setSpacing(6);
-    row->addWidget(makeBackButton(m_controller->l10n(), bar), 0, Qt::AlignVCenter);
-    m_title = new ElidedLabel(bar);
-    m_title->setObjectName(u"phrasebookTitle"_s);
-    followLook(m_title, [this] { m_title->setTextFont(uiFont(20, QFont::Bold)); });
-    row->addWidget(m_title, 1, Qt::AlignVCenter);
+    const auto [bar, row, title] = makeRouteTitleBar(m_controller->l10n(), u"phrasebookTitle"_s, this);
+    m_title = title;
     m_count = new ToneLabel({}, 13, Tone::muted, QFont::Normal, bar);
     m_count->setObjectName(u"phrasebookCount"_s);
     m_count->setWordWrap(false);

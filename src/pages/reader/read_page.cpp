@@ -87,17 +87,10 @@ ReadPage::ReadPage(AppServices& services, PageHost& host, const QString& text, Q
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* bar = new QWidget(this);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 8, 16, 4);
-    row->setSpacing(8);
-    row->addWidget(makeBackButton(m_controller->l10n(), bar), 0, Qt::AlignVCenter);
-    row->addWidget(new LingroveMark(28, bar), 0, Qt::AlignVCenter);
-    m_title = new ElidedLabel(bar);
-    m_title->setObjectName(u"readTitle"_s);
-    followLook(m_title, [this] { m_title->setTextFont(uiFont(20, QFont::Bold)); });
-    row->addWidget(m_title, 1, Qt::AlignVCenter);
-    column->addWidget(bar);
+    const RouteTitleBar bar = makeRouteTitleBar(m_controller->l10n(), u"readTitle"_s, this);
+    bar.row->insertWidget(1, new LingroveMark(28, bar.bar), 0, Qt::AlignVCenter);
+    m_title = bar.title;
+    column->addWidget(bar.bar);
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(u"readScroll"_s);
