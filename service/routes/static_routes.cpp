@@ -19,12 +19,18 @@ constexpr QLatin1String kPacksPrefix("/packs/");
 const QStringList kPacks{QStringLiteral("pt.json.gz"), QStringLiteral("en.json.gz"), QStringLiteral("examples.json.gz"),
                          QStringLiteral("ru_forms.json.gz")};
 
-// The program's pages, from content/site: each address and its file.
-const std::pair<const char*, const char*> kSitePages[] = {
-    {"/lingrove", "index.html"},
-    {"/lingrove/privacy", "privacy.html"},
-    {"/lingrove/features/", "features.html"},
-    {"/lingrove/features", "features.html"},
+// The program's pages, from content/site: each address, its file and its type.
+struct SiteFile {
+    const char* address;
+    const char* name;
+    const char* type;
+};
+const SiteFile kSiteFiles[] = {
+    {"/lingrove", "index.html", "text/html; charset=utf-8"},
+    {"/lingrove/privacy", "privacy.html", "text/html; charset=utf-8"},
+    {"/lingrove/features/", "features.html", "text/html; charset=utf-8"},
+    {"/lingrove/features", "features.html", "text/html; charset=utf-8"},
+    {"/lingrove/site.css", "site.css", "text/css; charset=utf-8"},
 };
 
 } // namespace
@@ -46,12 +52,14 @@ void registerStaticRoutes(Endpoints& endpoints) {
 
     // Each page at its own address only, not the paths below it. Read at every request, so an
     // edited page shows without a restart.
-    for (const auto& [address, name] : kSitePages) {
-        server.routeExact("GET", QString::fromLatin1(address), [&ctx, name = QString::fromLatin1(name)](const HttpRequest&) {
-            QFile file(ctx.config.contentDir + QStringLiteral("/site/") + name);
-            if (!file.open(QIODevice::ReadOnly)) return HttpResponse::error(404, QStringLiteral("no such page"));
-            return HttpResponse::bytes(file.readAll(), "text/html; charset=utf-8");
-        });
+    for (const SiteFile& site : kSiteFiles) {
+        server.routeExact("GET", QString::fromLatin1(site.address),
+                          [&ctx, name = QString::fromLatin1(site.name), type = site.type](const HttpRequest&) {
+                              QFile file(ctx.config.contentDir + QStringLiteral("/site/") + name);
+                              if (!file.open(QIODevice::ReadOnly))
+                                  return HttpResponse::error(404, QStringLiteral("no such page"));
+                              return HttpResponse::bytes(file.readAll(), type);
+                          });
     }
 
     // Read at every request so a new edition is published by replacing the file, without a restart.

@@ -256,7 +256,7 @@ class ServiceSpeechStaticTest : public QObject {
     // The pages the program's Website, Privacy and features links open, both themes in one file.
     void sitePages() {
         QTemporaryDir root;
-        for (const char* name : {"index.html", "privacy.html", "features.html"}) {
+        for (const char* name : {"index.html", "privacy.html", "features.html", "site.css"}) {
             QFile source(QString(LINGROVE_CONTENT_DIR) + "/site/" + name);
             QVERIFY2(source.open(QIODevice::ReadOnly), name);
             writeFile(root.path() + "/site/" + name, source.readAll());
@@ -275,8 +275,13 @@ class ServiceSpeechStaticTest : public QObject {
             QVERIFY2(page.status == 200, path);
             QVERIFY2(page.contentType.startsWith("text/html"), path);
             QVERIFY2(page.body.contains(text), path);
-            QVERIFY2(page.body.contains("prefers-color-scheme: dark"), path);
+            QVERIFY2(page.body.contains("href=\"/lingrove/site.css\""), path);
         }
+        // One stylesheet with both themes serves every page.
+        const Reply style = get(base + "/lingrove/site.css");
+        QCOMPARE(style.status, 200);
+        QVERIFY(style.contentType.startsWith("text/css"));
+        QVERIFY(style.body.contains("prefers-color-scheme: dark"));
         for (const char* missing : {"/lingrove/elsewhere", "/lingrove/features/more", "/lingrove/"})
             QVERIFY2(get(base + missing).status == 404, missing);
     }
