@@ -35,6 +35,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPropertyAnimation>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace lg {
@@ -57,6 +58,10 @@ LingroveApp::LingroveApp(AppServices& services, QWidget* parent)
     column->addWidget(m_shell);
 
     connect(m_shell, &Shell::drawerRequested, this, &LingroveApp::openDrawer);
+    // Ctrl+Q, as in every desktop program: the same as closing the window.
+    auto* quit = new QShortcut(QKeySequence::Quit, this);
+    quit->setContext(Qt::ApplicationShortcut);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
     connect(&notifiers, &Notifiers::themeChanged, this, &LingroveApp::onTheme);
     connect(&notifiers, &Notifiers::settingsChanged, this, [this](const Settings& settings) {
         // Only the text size feeds the theme; other settings leave it alone.
