@@ -62,7 +62,7 @@ const QList<std::pair<QString, QString>>& packTitles() {
     static const QList<std::pair<QString, QString>> titles{
         {u"pt"_s, u"Portuguese dictionary"_s},
         {u"en"_s, u"English dictionary"_s},
-        {u"examples"_s, u"Example sentences (Tatoeba)"_s},
+        {u"examples"_s, u"Example sentences"_s},
         {u"ru_forms"_s, u"Russian word forms"_s},
     };
     return titles;

@@ -113,8 +113,7 @@ void registerCoachRoutes(Endpoints& endpoints, std::shared_ptr<WordForms> forms,
                               try {
                                   const auto device = db.device(http);
                                   if (!device)
-                                      return respond(HttpResponse::error(
-                                          401, u"This device is not linked — send /link to the bot"_s));
+                                      return respond(notLinked());
                                   auto checked = readAsk(*coach->service, http);
                                   if (auto* refused = std::get_if<HttpResponse>(&checked)) return respond(*refused);
                                   const CoachAsk ask = std::get<CoachAsk>(checked);

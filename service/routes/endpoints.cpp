@@ -18,13 +18,17 @@ void Endpoints::withDatabase(const QByteArray& method, const QString& path, DbHa
                       });
 }
 
+HttpResponse notLinked() {
+    return HttpResponse::error(401, QStringLiteral("This device is not linked — choose Start here on the Cards "
+                                                   "page, or enter a code from lingrove-service link-code"));
+}
+
 void Endpoints::withDevice(const QByteArray& method, const QString& path, DeviceHandler handler) {
     withDatabase(method, path,
                  [handler = std::move(handler)](ServiceContext& ctx, const HttpRequest& request) {
                      const auto device = ctx.device(request);
                      if (!device)
-                         return HttpResponse::error(
-                             401, QStringLiteral("This device is not linked — send /link to the bot"));
+                         return notLinked();
                      return handler(ctx, request, *device);
                  });
 }

@@ -284,7 +284,7 @@ void registerReadRoutes(Endpoints& endpoints, std::shared_ptr<WordForms> forms) 
         "POST", u"/api/read/collect"_s,
         [&workers, srv, reader](const HttpRequest& http, HttpServer::Respond respond) {
             const auto unlinked = [] {
-                return HttpResponse::error(401, u"This device is not linked — send /link to the bot"_s);
+                return notLinked();
             };
             if (http.header("x-device-token").isEmpty()) return respond(unlinked());
             const auto text = textOf(jsonBody(http));

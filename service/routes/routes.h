@@ -28,6 +28,10 @@ struct Endpoints {
     void withDevice(const QByteArray& method, const QString& path, DeviceHandler handler);
 };
 
+// The answer to a request whose device token is missing or unknown. This service has no chat bot,
+// so it names what links a device here.
+HttpResponse notLinked();
+
 void registerAccountRoutes(Endpoints& endpoints);
 // Every other group; all_routes.cpp lists them.
 void registerServiceRoutes(Endpoints& endpoints);

@@ -75,8 +75,7 @@ void registerSpeechRoutes(Endpoints& endpoints) {
                 return respond(HttpResponse::error(400, QStringLiteral("\"slow\" must be true or false")));
             const auto who = payer(ctx, http);
             if (!who)
-                return respond(
-                    HttpResponse::error(401, QStringLiteral("This device is not linked — send /link to the bot")));
+                return respond(notLinked());
             speak(
                 speech, request, [&ctx, who] { return ctx.takeQuota(*who, QStringLiteral("tts")); }, respond);
         });

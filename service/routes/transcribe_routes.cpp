@@ -123,8 +123,7 @@ void registerTranscribeRoutes(Endpoints& endpoints) {
                         "текстом.")));
             const auto who = payer(ctx, http);
             if (!who)
-                return respond(HttpResponse::error(
-                    401, QStringLiteral("This device is not linked — send /link to the bot")));
+                return respond(notLinked());
             if (!ctx.takeQuota(*who, QStringLiteral("transcribe")))
                 return respond(HttpResponse::error(
                     429,

@@ -13,6 +13,9 @@ ParsedOptions parseAppOptions(const QStringList& arguments) {
                                      QStringLiteral("DIR"));
     const QCommandLineOption service(QStringLiteral("service"), QStringLiteral("Service address."),
                                      QStringLiteral("URL"));
+    const QCommandLineOption site(QStringLiteral("site"),
+                                  QStringLiteral("The public product page that Share hands out."),
+                                  QStringLiteral("URL"));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         QStringLiteral("Render the window offscreen to FILE and exit."),
                                         QStringLiteral("FILE"));
@@ -29,7 +32,7 @@ ParsedOptions parseAppOptions(const QStringList& arguments) {
                              QStringLiteral("Screenshot of the Dictionary or Verbs page with TEXT typed into its search, or the text the Reader reads."),
                              QStringLiteral("TEXT"));
     query.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({dataDir, service, screenshot, page, size, light, open, query});
+    parser.addOptions({dataDir, service, site, screenshot, page, size, light, open, query});
     parser.addPositionalArgument(QStringLiteral("link"), QStringLiteral("A lingrove: link to open."), QStringLiteral("[link]"));
 
     ParsedOptions result;
@@ -45,6 +48,7 @@ ParsedOptions parseAppOptions(const QStringList& arguments) {
     AppOptions options;
     options.dataDir = parser.value(dataDir);
     options.service = parser.value(service);
+    options.site = parser.value(site);
     options.screenshot = parser.value(screenshot);
     options.light = parser.isSet(light);
     options.open = parser.value(open);

@@ -11,6 +11,7 @@ namespace lg {
 struct AppOptions {
     QString dataDir;       // empty: the per-user data directory
     QString service;       // empty: environment or built-in address
+    QString site;          // the public product page Share hands out; empty: environment or the service's
     QString screenshot;    // non-empty: render offscreen to this PNG and exit
     int page = 2;          // page shown in a screenshot
     QSize size{1200, 800}; // window size of a screenshot

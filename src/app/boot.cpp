@@ -185,6 +185,7 @@ int runProgram(QApplication& app, const AppOptions& options) {
     const QString serviceUrl = resolveServiceUrl(options.service);
     AppServicesConfig config;
     config.serviceUrl = serviceUrl;
+    config.siteUrl = resolveSiteUrl(options.site, serviceUrl);
     config.dataDir = options.dataDir;
     AppServices services(std::move(config));
 

@@ -7,6 +7,7 @@
 #include "data/l10n.h"
 #include "data/notifiers.h"
 #include "services/app_services.h"
+#include "ui/dialog_backdrop.h"
 #include "ui/flag_rule.h"
 #include "ui/lingrove_mark.h"
 #include "ui/links_config.h"
@@ -236,14 +237,15 @@ QWidget* Drawer::buildContent(const PackCatalogue& catalogue) {
     addRow(column, {0xef42}, QStringLiteral("Reader"), QStringLiteral("Paste a real text, see what you already know"),
            route(routes::kReader));
     addRow(column, {0xe0f0}, QStringLiteral("How it works"), QStringLiteral("Spacing, pairing, offline"),
-           [this] { closeThen([this] { lg::showHowItWorks(parentWidget(), m_services.l10n()); }); });
+           [this, local] { closeThen([this, local] { lg::showHowItWorks(parentWidget(), m_services.l10n(), local); }); });
     addRow(column, {0xe1ae}, QStringLiteral("Theme"), QStringLiteral("Switch between dark and light"),
            [this] { toggleTheme(m_services.storage(), m_services.notifiers()); });
     column->addWidget(new Divider(24));
-    if (!local)
+    // Only an address others can open is worth sending to a friend.
+    if (!m_services.siteUrl().isEmpty())
         addRow(column, {0xe80d}, QStringLiteral("Share Lingrove"), QStringLiteral("Send the site to a friend"), [this] {
             // No share sheet on the desktop: the clipboard is the nearest thing.
-            QApplication::clipboard()->setText(shareText(m_serviceUrl));
+            QApplication::clipboard()->setText(shareText(m_services.siteUrl()));
             Snackbar::show(parentWidget(), m_services.l10n().t(QStringLiteral("Copied")));
         });
     const QUrl contact(QString::fromLatin1(links::kContactUrl));
@@ -293,9 +295,8 @@ QString Drawer::figureLine(const PackCatalogue& catalogue) {
            QStringLiteral(" example sentences");
 }
 
-QString Drawer::shareText(const QString& serviceUrl) {
-    return QStringLiteral("Lingrove — free European Portuguese coach, dictionary and flashcards: ") + serviceUrl +
-           QString::fromLatin1(links::kProductPath);
+QString Drawer::shareText(const QString& siteUrl) {
+    return QStringLiteral("Lingrove — free European Portuguese coach, dictionary and flashcards: ") + siteUrl;
 }
 
 void Drawer::open() {
@@ -346,7 +347,7 @@ void Drawer::paintEvent(QPaintEvent*) {
 
 // ---- How it works
 
-void showHowItWorks(QWidget* window, const L10n& l10n) {
+void showHowItWorks(QWidget* window, const L10n& l10n, bool localService) {
     const auto t = [&l10n](const QString& english) { return l10n.t(english); };
     auto* dialog = new QDialog(window);
     dialog->setObjectName(QStringLiteral("howItWorks"));
@@ -369,8 +370,13 @@ void showHowItWorks(QWidget* window, const L10n& l10n) {
     const std::pair<const char*, const char*> items[] = {
         {"Spacing", "Cards come back exactly when you are about to forget them. Missing a day is not a failure — "
                     "the schedule absorbs it."},
-        {"Two clients, one deck",
-         "The app and the Telegram bot sit on the same database. Start a card here, finish it in chat."},
+        localService ? std::pair<const char*, const char*>{"One deck, on this computer",
+                                                            "The Lingrove service on this computer keeps your schedule "
+                                                            "and answers; the window keeps a copy to study from when the "
+                                                            "service is not running."}
+                     : std::pair<const char*, const char*>{"Two clients, one deck",
+                                                            "The app and the Telegram bot sit on the same database. "
+                                                            "Start a card here, finish it in chat."},
         {"Offline", "The deck and its audio live on this computer. Answers given without a connection queue up and sync "
                     "later."},
         {"Reminders", "Scheduled on this device, not pushed from a server — they work in airplane mode."},
@@ -398,6 +404,7 @@ void showHowItWorks(QWidget* window, const L10n& l10n) {
     buttons->addStretch();
     buttons->addWidget(gotIt);
     outer->addLayout(buttons);
+    dimBehind(dialog);
     dialog->open();
 }
 

@@ -66,7 +66,7 @@ class Drawer : public ScrimOverlay {
 
     // "606,000 dictionary entries · 181,000 example sentences"; the same in every language.
     [[nodiscard]] static QString figureLine(const PackCatalogue& catalogue);
-    [[nodiscard]] static QString shareText(const QString& serviceUrl);
+    [[nodiscard]] static QString shareText(const QString& siteUrl);
 
   signals:
     void featuresRequested();
@@ -94,6 +94,7 @@ class Drawer : public ScrimOverlay {
 };
 
 // The How-it-works box; parented to the window, deleted when closed.
-void showHowItWorks(QWidget* window, const L10n& l10n);
+// localService: no bot shares the deck, so the box says where it is kept instead.
+void showHowItWorks(QWidget* window, const L10n& l10n, bool localService);
 
 } // namespace lg

@@ -266,7 +266,7 @@ QWidget* FeaturesPage::buildContent() {
                  {"Charge for anything. No subscription, no premium tier, nothing locked.",
                   "Ask for an account. No email, no password — your progress belongs to your device.",
                   "Shame you for missing days. There are no streaks to break.",
-                  "Keep your data from you. Export it as JSON, or delete all of it, from Settings."},
+                  "Keep your data from you. The privacy page says what is stored where, and Settings deletes all of it."},
                  6);
         column->addWidget(new Panel(inner, 16));
     }

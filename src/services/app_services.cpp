@@ -38,7 +38,7 @@ OfflineDictConfig dictionaryConfig(std::optional<OfflineDictConfig> given, const
 } // namespace
 
 AppServices::AppServices(AppServicesConfig config)
-    : m_serviceUrl(config.serviceUrl),
+    : m_serviceUrl(config.serviceUrl), m_siteUrl(config.siteUrl),
       m_openUrl(config.openUrl ? std::move(config.openUrl)
                                : [](const QUrl& url) { return QDesktopServices::openUrl(url); }),
       m_l10n(m_notifiers), m_clock(config.clock),

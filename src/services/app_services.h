@@ -37,6 +37,7 @@ using UrlOpener = std::function<bool(const QUrl&)>;
 
 struct AppServicesConfig {
     QString serviceUrl;                     // no trailing slash
+    QString siteUrl;                        // the public product page Share hands out; empty: none
     QString dataDir;                        // empty: the per-user data directory
     std::unique_ptr<SecureStore> secure;    // none: the desktop keychain
     Audio::OutputFactory audioOutput;       // none: Qt Multimedia
@@ -59,6 +60,8 @@ class AppServices {
     AppServices& operator=(const AppServices&) = delete;
 
     [[nodiscard]] const QString& serviceUrl() const { return m_serviceUrl; }
+    // Empty when no address others can open is known: nothing offers to share one then.
+    [[nodiscard]] const QString& siteUrl() const { return m_siteUrl; }
     Notifiers& notifiers() { return m_notifiers; }
     Inbox& inbox() { return m_inbox; }
     const L10n& l10n() const { return m_l10n; }
@@ -85,6 +88,7 @@ class AppServices {
 
   private:
     QString m_serviceUrl;
+    QString m_siteUrl;
     UrlOpener m_openUrl;
     Notifiers m_notifiers;
     Inbox m_inbox;

@@ -278,7 +278,9 @@ QString EntryController::copyText() const {
 QString EntryController::shareText() const {
     QString text = copyText();
     if (m_card.exT) text += u'\n' + *m_card.exT;
-    return text + u"\n\n🇵🇹 "_s + m_services.serviceUrl() + QString::fromLatin1(links::kProductPath);
+    // The word is worth sending on its own; the address only when others can open it.
+    if (m_services.siteUrl().isEmpty()) return text;
+    return text + u"\n\n🇵🇹 "_s + m_services.siteUrl();
 }
 
 QList<QPair<QString, QStringList>> EntryController::conjugationTables() const {

@@ -2,6 +2,7 @@
 
 #include "data/l10n.h"
 #include "data/offline/offline_dict.h"
+#include "data/offline/pack_error.h"
 #include "services/app_services.h"
 #include "ui/bottom_sheet.h"
 #include "ui/look.h"
@@ -125,13 +126,14 @@ QCoro::Task<> offerPack(QWidget* page, AppServices& services, QString packId, QS
         offers.declined.insert(packId);
         co_return;
     }
+    // Not declined when it fails: the same occasion may offer it again.
+    std::optional<QString> failure;
     try {
         co_await dict.install(packId);
-    } catch (...) {
-        // Not declined: the same occasion may offer it again.
-        if (guard)
-            _toast(guard, t(u"Download failed — check the connection."_s));
+    } catch (const PackError& error) {
+        failure = error.sentence();
     }
+    if (failure && guard) _toast(guard, t(*failure));
 }
 
 } // namespace lg

@@ -6,6 +6,7 @@
 #include "data/l10n.h"
 #include "data/notifiers.h"
 #include "services/app_services.h"
+#include "ui/dialog_backdrop.h"
 #include "ui/flag_rule.h"
 #include "ui/icons.h"
 #include "ui/lingrove_mark.h"
@@ -46,6 +47,7 @@ constexpr int kKeychainRetryMs = 3000;
 // and the reminders when the user wants them.
 QCoro::Task<> afterLinked(AppServices& services, QString token) {
     co_await services.tokens().setDeviceToken(token);
+    services.stats().forget(); // the copy was another account's, or none
     co_await services.decks().syncDecks();
     services.notifiers().bumpPaired();
     if (services.notifiers().settings().notify) {
@@ -327,6 +329,7 @@ QCoro::Task<bool> showPairDialog(QWidget* page, AppServices& services) {
     });
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 
+    dimBehind(dialog);
     dialog->open();
     field->setFocus(Qt::OtherFocusReason);
     const int result = co_await untilFinished(dialog);

@@ -136,7 +136,7 @@ class CoachControllerTest : public QObject {
         QTest::newRow("401: pairing") << true << 401 << false << QString();
         QTest::newRow("403: pairing") << true << 403 << false << QString();
         QTest::newRow("no connection") << true << 0 << true << u"The coach needs a connection."_s;
-        QTest::newRow("the service's message") << true << 500 << true << u"scenes are resting"_s;
+        QTest::newRow("the service's message") << true << 500 << true << u"Scenes are resting"_s;
     }
     void loadFailures() {
         QFETCH(bool, linked);
@@ -292,7 +292,7 @@ class CoachControllerTest : public QObject {
         QVERIFY(runTask(f.controller->_open(f.cafe)).ok());
         QVERIFY(!f.state().scene);
         QVERIFY(!f.state().sending);
-        QCOMPARE(f.state().error, std::optional<QString>(u"unknown scene"_s));
+        QCOMPARE(f.state().error, std::optional<QString>(u"Unknown scene"_s));
 
         // A failed reply keeps the scene and the learner's line, and shows the message at once.
         f.openCafe();
@@ -319,7 +319,7 @@ class CoachControllerTest : public QObject {
         f.coach.append(ScriptedReply::json(500, j("{'error':'database unavailable'}")));
         QVERIFY(runTask(f.controller->_stop()).ok());
         QVERIFY(!f.state().scene);
-        QCOMPARE(f.state().error, std::optional<QString>(u"database unavailable"_s));
+        QCOMPARE(f.state().error, std::optional<QString>(u"Database unavailable"_s));
         QVERIFY(!f.state().recap);
     }
 

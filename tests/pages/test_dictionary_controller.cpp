@@ -593,7 +593,7 @@ class DictionaryControllerTest : public QObject {
             << 0 << false << false << u"No connection — and the word is not in the offline dictionary."_s
             << QString();
         QTest::newRow("service error, in the pack")
-            << 500 << false << true << u"lookup broke — showing the offline article."_s << u"lex:casa de banho|noun"_s;
+            << 500 << false << true << u"Lookup broke — showing the offline article."_s << u"lex:casa de banho|noun"_s;
         QTest::newRow("too slow, not in the pack")
             << -1 << false << false << u"The server took too long — and the word is not in the offline dictionary."_s
             << QString();

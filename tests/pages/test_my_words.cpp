@@ -145,8 +145,8 @@ class MyWordsTest : public QObject {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("expected");
         QTest::newRow("not linked") << false << true << 200 << u"Not paired — choose Start here on the Cards page"_s;
-        QTest::newRow("refused") << true << true << 403 << u"device unknown"_s;
-        QTest::newRow("server error") << true << true << 500 << u"database down"_s;
+        QTest::newRow("refused") << true << true << 403 << u"Device unknown"_s;
+        QTest::newRow("server error") << true << true << 500 << u"Database down"_s;
         // The service's catch-all for a fault of its own stays in the log.
         QTest::newRow("internal error") << true << true << 500
                                         << u"The Lingrove service is not answering right now. Try again in a moment."_s;
@@ -258,7 +258,7 @@ class MyWordsTest : public QObject {
         QTest::mouseClick(shown<QPushButton>(page, u"mineDeleteConfirm"_s), Qt::LeftButton);
         QTRY_COMPARE(deletes.size(), 1);
         QTRY_VERIFY(page.findChild<Snackbar*>());
-        QTRY_COMPARE(page.findChild<Snackbar*>()->text(), u"no such card of yours"_s);
+        QTRY_COMPARE(page.findChild<Snackbar*>()->text(), u"No such card of yours"_s);
         QVERIFY(shown<QAbstractButton>(page, u"mineRow_m1"_s));
 
         deleteStatus = 200;

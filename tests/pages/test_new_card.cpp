@@ -127,7 +127,7 @@ class NewCardTest : public QObject {
         controller.setMeaning(u"house"_s);
         QVERIFY(runTask(controller._save()).ok());
         QCOMPARE(failed.size(), 1);
-        QCOMPARE(failed[0][0].toString(), u"quota of cards"_s);
+        QCOMPARE(failed[0][0].toString(), u"Quota of cards"_s);
         QCOMPARE(saved.size(), 0);
         QVERIFY(!controller.state().saving);
         QCOMPARE(controller.state().term, u"casa"_s);

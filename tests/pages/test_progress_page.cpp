@@ -155,6 +155,9 @@ class ProgressPageTest : public QObject {
         const auto firstUnit = f.find(u"unitRow_0"_s)->findChildren<ToneLabel*>();
         QCOMPARE(firstUnit.at(0)->text(), u"Basics"_s); // by its title, never its id
         QCOMPARE(firstUnit.at(1)->text(), u"0/10"_s);
+        // The bar under "0/10" is started work: the row says so, and the note says what the bars are.
+        QCOMPARE(f.find(u"unitRow_0"_s)->toolTip(), u"0 learned · 6 started · 10 cards"_s);
+        QVERIFY(f.visible(u"unitsNote"_s));
         QList<bool> locks;
         for (int i = 0; i < 2; ++i) locks.append(f.visible(f.find(u"unitRow_%1"_s.arg(i))->findChild<QLabel*>(u"unitLock"_s)));
         QCOMPARE(locks, (QList<bool>{false, true}));

@@ -372,7 +372,7 @@ class ReadControllerTest : public QObject {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("error"); // empty: none
         QTest::newRow("no text in it") << 0 << 422 << u"No text found in that picture."_s;
-        QTest::newRow("service message") << 0 << 500 << u"unreadable"_s;
+        QTest::newRow("service message") << 0 << 500 << u"Unreadable"_s;
         QTest::newRow("camera unavailable") << 2 << 200 << u"Camera unavailable: no camera"_s;
         QTest::newRow("cancelled") << 1 << 200 << QString();
     }

@@ -241,8 +241,18 @@ class SettingsControllerTest : public QObject {
         QVERIFY(app.controller->state().remindersQueued > 0);
         const int paired = app.notifiers().paired();
 
-        QVERIFY(runTask(app.controller->_unpair()).ok());
+        // The account's statistics copy goes with the link, never shown for another account.
+        app.services->stats().cacheStats(QJsonObject{{u"learned"_s, 3}});
+        // "Cancel" keeps the link; the second time it is confirmed.
+        int asked = 0;
+        QVERIFY(runTask(app.controller->_unpair([&] { return answer(false, &asked); })).ok());
+        QCOMPARE(asked, 1);
+        QVERIFY(app.controller->paired());
+        QCOMPARE(app.notifiers().paired(), paired);
+        QVERIFY(app.services->stats().cachedStats());
+        QVERIFY(runTask(app.controller->_unpair([&] { return answer(true, &asked); })).ok());
         QVERIFY(!app.controller->paired());
+        QVERIFY(!app.services->stats().cachedStats());
         QCOMPARE(app.storedToken(), QString());
         QCOMPARE(app.notifiers().paired(), paired + 1);
         QCOMPARE(app.controller->state().remindersQueued, 0);

@@ -55,11 +55,20 @@ class SettingsPageTest : public QObject {
         QVERIFY(!f.shown(u"pairButton"_s));
         QVERIFY(f.shown(u"deleteAccount"_s));
 
+        // Unpairing asks first, naming where a new code comes from.
         QTest::mouseClick(f.find<QAbstractButton>(u"unpairButton"_s), Qt::LeftButton);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = f.page->findChild<QDialog*>(u"unpairDialog"_s)) && dialog->isVisible());
+        QStringList texts;
+        for (auto* block : dialog->findChildren<TextBlock*>()) texts << block->text();
+        QVERIFY2(texts.join(u' ').contains(u"lingrove-service link-code"_s), qPrintable(texts.join(u'|')));
+        QTest::mouseClick(dialog->findChild<QAbstractButton*>(u"unpairConfirm"_s), Qt::LeftButton);
         QTRY_COMPARE(f.text(u"deviceText"_s), u"Not paired"_s);
         QVERIFY(f.shown(u"pairButton"_s));
         QVERIFY(!f.shown(u"unpairButton"_s));
         QVERIFY(!f.shown(u"deleteAccount"_s));
+        // Nothing is planned for an unpaired computer, and the reminders row says why.
+        QCOMPARE(f.text(u"remindersQueued"_s), u"Reminders begin once this computer is paired."_s);
     }
 
     void answersWaitingInSingularAndPlural() {
@@ -128,12 +137,16 @@ class SettingsPageTest : public QObject {
     void deletionAsksFirst() {
         Fixture f(true);
         QTRY_VERIFY(f.shown(u"deleteAccount"_s));
-        const auto dialog = [&f] { return f.page->findChild<QDialog*>(u"deleteAccountDialog"_s); };
+        const auto dialog = [&f] { return f.page->findChild<QDialog*>(u"deleteDialog"_s); };
 
         QTest::mouseClick(f.find<QAbstractButton>(u"deleteAccount"_s), Qt::LeftButton);
         QTRY_VERIFY(dialog() && dialog()->isVisible());
+        // The window behind is dimmed while the question is open, and only then.
+        const auto backdrop = [&f] { return f.page->findChild<QWidget*>(u"dialogBackdrop"_s); };
+        QVERIFY(backdrop() && backdrop()->isVisible() && backdrop()->size() == f.page->size());
         QTest::mouseClick(dialog()->findChild<QAbstractButton*>(u"deleteCancel"_s), Qt::LeftButton);
         QTRY_VERIFY(!dialog());
+        QTRY_VERIFY(!backdrop());
         QCOMPARE(f.server.requestCount(), 0);
 
         QTest::mouseClick(f.find<QAbstractButton>(u"deleteAccount"_s), Qt::LeftButton);
@@ -172,7 +185,11 @@ class SettingsPageTest : public QObject {
             if (status->isVisibleTo(f.page.get())) statuses.append(status->text());
         // The Russian word forms are left out with the English interface.
         QCOMPARE(statuses.size(), 3);
-        QCOMPARE(statuses.first(), u"110133 · 6.1 MB"_s);
+        QCOMPARE(statuses.first(), u"110,133 · 6.1 MB"_s);
+        // The Portuguese interface groups with a space and writes a decimal comma.
+        Fixture pt(false, Settings::Changes{.ui = u"pt"_s});
+        const auto shown = pt.page->findChildren<ToneLabel*>(u"packStatus"_s);
+        QTRY_COMPARE(shown.first()->text(), u"110\u00a0133 · 6,1 MB"_s);
     }
 };
 

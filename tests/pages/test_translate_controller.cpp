@@ -250,7 +250,7 @@ class TranslateControllerTest : public QObject {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
         QTest::newRow("no connection") << true << 0 << "The translator needs a connection.";
-        QTest::newRow("the service's own reason") << false << 422 << "too long";
+        QTest::newRow("the service's own reason") << false << 422 << "Too long";
         QTest::newRow("server error") << false << 503 << "The translator stumbled. Click Translate again.";
     }
     void failuresShowTheirMessage() {
@@ -389,7 +389,7 @@ class TranslateControllerTest : public QObject {
         QTest::addColumn<QString>("message");
         QTest::newRow("no text") << false << 422 << "No text found in that picture.";
         QTest::newRow("no connection") << true << 0 << "Reading a photo needs a connection.";
-        QTest::newRow("other") << false << 413 << "unreadable";
+        QTest::newRow("other") << false << 413 << "Unreadable";
     }
     void photoFailuresByStatus() {
         QFETCH(bool, offline);

@@ -2,6 +2,7 @@
 // One run's services over a temporary directory, pointed at a scripted server, with device
 // layers that never touch the machine: no sound, no keychain, no desktop notifications.
 
+#include "data/api/service_url.h"
 #include "services/app_services.h"
 #include "support/fake_devices.h"
 #include "support/scripted_server.h"
@@ -18,10 +19,12 @@ struct AppFixture {
     // Without a URL the services point at the fixture's own scripted server. Each fixture has its
     // own services, notifiers and dictionary included, so nothing reaches another test.
     // cataloguePath: the packs' figures; none gives the built-in ones.
-    explicit AppFixture(QString serviceUrl = {}, QString cataloguePath = {}) {
+    // siteUrl: what Share hands out; none gives the page on a service that is not on this computer.
+    explicit AppFixture(QString serviceUrl = {}, QString cataloguePath = {}, QString siteUrl = {}) {
         server.listen();
         AppServicesConfig config;
         config.serviceUrl = serviceUrl.isEmpty() ? server.baseUrl() : serviceUrl;
+        config.siteUrl = resolveSiteUrl(siteUrl, config.serviceUrl);
         config.dataDir = dir.path();
         // Packs under the directory, none shipped: a test puts there what it needs.
         OfflineDictConfig dictionary;

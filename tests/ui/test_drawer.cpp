@@ -42,8 +42,9 @@ const QStringList kRowTitles{
 
 // The window over a fresh store, shown offscreen, with links captured instead of opened.
 struct WindowFixture {
-    explicit WindowFixture(const QString& ui = QStringLiteral("en"), const QString& service = QString::fromLatin1(kService))
-        : base(service) {
+    explicit WindowFixture(const QString& ui = QStringLiteral("en"), const QString& service = QString::fromLatin1(kService),
+                           const QString& site = {})
+        : base(service, {}, site) {
         settings.loadSettings(ui);
         app.resize(1000, 700);
         app.show();
@@ -223,9 +224,40 @@ class DrawerTest : public QObject {
         for (const QString& gone : {u"Telegram bot"_s, u"Share Lingrove"_s, u"Tavrin"_s})
             QVERIFY2(!titles.contains(gone), qPrintable(gone));
         QVERIFY(titles.contains(u"Privacy"_s) && titles.contains(u"Website"_s));
+        // How it works says where the deck is kept, not that a bot shares it.
+        QPointer<Drawer> open = drawer;
+        emit drawer->rows().at(titles.indexOf(u"How it works"_s))->activated();
+        QTRY_VERIFY(!open);
+        QPointer<QDialog> box;
+        QTRY_VERIFY((box = f.app.findChild<QDialog*>(u"howItWorks"_s)));
+        QStringList headings;
+        for (QLabel* label : box->findChildren<QLabel*>()) headings << label->text();
+        QVERIFY(headings.contains(u"One deck, on this computer"_s));
+        QVERIFY(!headings.contains(u"Two clients, one deck"_s));
+        box->accept();
+        QTRY_VERIFY(!box);
         FeaturesPage* page = f.app.openFeatures();
         QVERIFY(!page->findChild<QPushButton*>(QStringLiteral("featuresBot"))->isVisible());
         QVERIFY(page->findChild<QPushButton*>(QStringLiteral("featuresWebsite"))->isVisible());
+    }
+
+    // A public page given with a service on this computer is what Share hands out; a loopback
+    // address given as the site is refused, and Share stays hidden.
+    void aLocalServiceSharesOnlyAPublicSite() {
+        for (const auto& [site, shared] : {std::pair{u"https://lingrove.example/pt"_s, true},
+                                           std::pair{u"http://localhost:8080/lingrove"_s, false}}) {
+            WindowFixture f(u"en"_s, u"http://127.0.0.1:18194"_s, site);
+            QApplication::clipboard()->clear();
+            Drawer* drawer = f.openDrawer();
+            DrawerRow* share = nullptr;
+            for (DrawerRow* row : drawer->rows())
+                if (row->title() == u"Share Lingrove") share = row;
+            QCOMPARE(share != nullptr, shared);
+            if (!share) continue;
+            emit share->activated();
+            QCOMPARE(QApplication::clipboard()->text(),
+                     u"Lingrove — free European Portuguese coach, dictionary and flashcards: https://lingrove.example/pt"_s);
+        }
     }
 
     void shareCopiesTheText() {

@@ -234,7 +234,7 @@ class EntrySheetTest : public QObject {
                                     << u"Nothing to add for this one."_s << false;
         QTest::newRow("empty article") << ScriptedReply::json(200, "{\"entry\":{\"meanings\":[]}}")
                                        << u"Nothing to add for this one."_s << false;
-        QTest::newRow("refused") << ScriptedReply::json(404, "{\"error\":\"unknown card\"}") << u"unknown card"_s
+        QTest::newRow("refused") << ScriptedReply::json(404, "{\"error\":\"unknown card\"}") << u"Unknown card"_s
                                  << false;
         QTest::newRow("service error")
             << ScriptedReply::json(503, "{\"error\":\"The writer is busy\"}") << u"The writer is busy"_s << true;
@@ -570,7 +570,8 @@ class EntrySheetTest : public QObject {
         QVERIFY(opened);
     }
 
-    // Copy gives the word and its meaning; share adds the example and the product's address.
+    // Copy gives the word and its meaning; share adds the example, and no address: the fixture's
+    // service is on this computer, where nobody else could open it.
     void copyAndShareTexts() {
         auto* controller = open(makeCard(u"c1"_s, u"casa"_s, true));
         QTRY_VERIFY(settled(controller));
@@ -579,7 +580,7 @@ class EntrySheetTest : public QObject {
         QCOMPARE(snackText(), u"Copied"_s);
         visibleChild<QToolButton>(u"shareButton"_s)->click();
         QCOMPARE(QApplication::clipboard()->text(),
-                 u"casa — house\nA casa é grande.\n\n🇵🇹 "_s + app->server.baseUrl() + u"/lingrove"_s);
+                 u"casa — house\nA casa é grande."_s);
     }
 
     // The card part and the article's sections in order, with corpus tags in readers' words.

@@ -139,7 +139,7 @@ class LevelSheetTest : public QObject {
                                          << false << QString();
         QTest::newRow("no list") << 200 << QByteArray("{}") << false << QString();
         QTest::newRow("refused") << 500 << QByteArray("{\"error\":\"levels are resting\"}") << false
-                                 << QStringLiteral("levels are resting");
+                                 << QStringLiteral("Levels are resting"); // the service's words, as a sentence
         QTest::newRow("dismissed") << 200 << kLevels << true << QString();
     }
     void nothingIsSet() {
@@ -227,7 +227,8 @@ class LevelSheetTest : public QObject {
         whenSheetOpen(&window, download);
         const QString blurb = QStringLiteral("Sentences that use the word.");
         QVERIFY(runTask(offerPack(&window, *services, QStringLiteral("examples"), blurb)).ok());
-        QCOMPARE(snackbarText(), QStringLiteral("Download failed — check the connection."));
+        // The service answered: the learner is told it lacks the pack, not to check the connection.
+        QCOMPARE(snackbarText(), QStringLiteral("The Lingrove service does not offer this dictionary."));
         QVERIFY(!services->dictionary().installed(QStringLiteral("examples")));
 
         server.setHandler([](const RecordedRequest&) {

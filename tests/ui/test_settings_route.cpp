@@ -11,6 +11,8 @@
 #include "ui/route_frame.h"
 
 #include <QAbstractButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace lg;
@@ -37,6 +39,13 @@ class SettingsRouteTest : public QObject {
         QTRY_VERIFY(frame->isVisible());
         auto* page = qobject_cast<SettingsPage*>(frame->content());
         QVERIFY(page);
+        // Opened for "More languages": scrolled down to the Language row, which has the keyboard.
+        auto* language = page->findChild<QWidget*>(u"languagePicker"_s);
+        QTRY_VERIFY(language->hasFocus());
+        auto* list = page->findChild<QScrollArea*>(u"settingsList"_s);
+        QVERIFY(list->verticalScrollBar()->value() > 0);
+        const QRect shown(language->mapTo(list->viewport(), QPoint(0, 0)), language->size());
+        QVERIFY(list->viewport()->rect().contains(shown));
 
         // "What Lingrove does" from the page over the shell.
         QTest::mouseClick(page->findChild<QAbstractButton*>(u"featuresButton"_s), Qt::LeftButton);
@@ -46,6 +55,8 @@ class SettingsRouteTest : public QObject {
         QVERIFY(!app.shell()->page(kSettingsPage)->findChild<QAbstractButton*>(u"routeBack"_s));
         auto* back = page->findChild<QAbstractButton*>(u"routeBack"_s);
         QVERIFY(back);
+        // At the left of the title, as on every page over the shell.
+        QVERIFY(back->mapTo(page, QPoint(0, 0)).x() < page->width() / 4);
         QTest::mouseClick(back, Qt::LeftButton);
         QTRY_VERIFY(!frame);
     }

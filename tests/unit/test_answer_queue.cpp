@@ -267,7 +267,7 @@ private slots:
         QCOMPARE(aside.size(), 1);
         QCOMPARE(aside[0].answer, answer("b", kTok));
         QCOMPARE(aside[0].status, status);
-        QCOMPARE(aside[0].reason, u"unknown card: b"_s);
+        QCOMPARE(aside[0].reason, u"Unknown card: b"_s);
         QCOMPARE(aside[0].when, kNowText);
         QCOMPARE(runTask(f.queue->flushQueue()).value, 0);
         QCOMPARE(f.server.requestCount(), 3);
@@ -276,7 +276,7 @@ private slots:
         const auto refused = runTask(f.queue->answer(u"b"_s, 3, u"app"_s));
         QVERIFY(refused.ok());
         QCOMPARE(refused.value->outcome, AnswerQueue::Outcome::setAside);
-        QCOMPARE(refused.value->reason, u"unknown card: b"_s);
+        QCOMPARE(refused.value->reason, u"Unknown card: b"_s);
         QCOMPARE(f.queue->setAsideAnswers().size(), 2);
         QVERIFY(f.queue->pendingAnswers().isEmpty());
     }

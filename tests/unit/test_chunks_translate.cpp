@@ -153,7 +153,7 @@ private slots:
         const auto error = out.errorAs<ApiException>();
         QVERIFY(error);
         QCOMPARE(error->status, 503);
-        QCOMPARE(error->message, u"busy"_s);
+        QCOMPARE(error->message, u"Busy"_s);
         QCOMPARE(done, QList<int>{1});
         QCOMPARE(server.requestCount(), 2); // the third piece is never sent
     }

@@ -574,7 +574,7 @@ void TestPackBuilder::fullBuildWritesThePackFormat() {
     const QJsonArray catalogue = QJsonDocument::fromJson(catalogueFile.readAll()).array();
     QCOMPARE(catalogue.size(), 4);
     const QStringList ids{"pt", "en", "examples", "ru_forms"};
-    const QStringList titles{"Portuguese dictionary", "English dictionary", "Example sentences (Tatoeba)",
+    const QStringList titles{"Portuguese dictionary", "English dictionary", "Example sentences",
                              "Russian word forms"};
     QHash<QString, QJsonDocument> packs;
     for (int i = 0; i < 4; ++i) {

@@ -90,8 +90,9 @@ private slots:
             << QByteArray();
         QTest::newRow("quota in english") << 429 << QByteArray(R"({"error":"quota"})") << "en" << 429 << quotaText()
                                           << QByteArray();
+        // The service's own words are shown as a sentence, translated where the tables know them.
         QTest::newRow("service message") << 400 << QByteArray(R"({"error":"term too long"})") << "pt" << 400
-                                         << "term too long" << QByteArray();
+                                         << "Term too long" << QByteArray();
         // A failure without the service's words, or with its catch-all for an unforeseen fault, reads
         // as a sentence in the interface language; the details stay in the log.
         QTest::newRow("html error page") << 500 << QByteArray("<html>oops</html>") << "en" << 500
@@ -101,7 +102,10 @@ private slots:
         QTest::newRow("catch-all 500 in portuguese") << 500 << QByteArray(R"({"error":"internal error"})") << "pt"
                                                      << 500 << unavailableText(u"pt"_s) << QByteArray();
         QTest::newRow("service 503 explains") << 503 << QByteArray(R"({"error":"speech is busy, try again in a moment"})")
-                                              << "en" << 503 << "speech is busy, try again in a moment" << QByteArray();
+                                              << "en" << 503 << "Speech is busy, try again in a moment" << QByteArray();
+        QTest::newRow("service 503 in portuguese")
+            << 503 << QByteArray(R"({"error":"speech is busy, try again in a moment"})") << "pt" << 503
+            << "A voz está ocupada, tente daqui a pouco" << QByteArray();
         QTest::newRow("error not text") << 404 << QByteArray(R"({"error":7})") << "en" << 404
                                         << "The Lingrove service could not handle this request (HTTP 404)."
                                         << QByteArray();
@@ -109,7 +113,7 @@ private slots:
                                            << "O serviço Lingrove não conseguiu tratar este pedido (HTTP 201)."
                                            << QByteArray();
         QTest::newRow("service 401") << 401 << QByteArray(R"({"error":"unknown device"})") << "en" << 401
-                                     << "unknown device" << QByteArray();
+                                     << "Unknown device" << QByteArray();
     }
     void repliesBecomeObjectsOrExceptions() {
         QFETCH(int, status);

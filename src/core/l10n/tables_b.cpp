@@ -203,7 +203,7 @@ constexpr Row kRows[] = {
      u"Os pacotes descarregados respondem mesmo sem ligação.", u"Скачанные пакеты работают даже без связи."},
     {u"Portuguese dictionary", u"Dicionário de português", u"Португальский словарь"},
     {u"English dictionary", u"Dicionário de inglês", u"Английский словарь"},
-    {u"Example sentences (Tatoeba)", u"Frases de exemplo (Tatoeba)", u"Примеры предложений (Tatoeba)"},
+    {u"Example sentences", u"Frases de exemplo", u"Примеры предложений"},
     {u"Russian word forms", u"Formas das palavras russas", u"Русские словоформы"},
     {u"meanings", u"significados", u"значений"},
     {u"Scene complete — you handled it.", u"Cena concluída — conseguiu.", u"Сцена пройдена — вы справились."},

@@ -146,6 +146,7 @@ private:
     // itself (5xx): a sentence, never the network layer's error name (that goes to the log).
     [[nodiscard]] QString noReplyText(const HttpOutcome& outcome) const;
     [[nodiscard]] QString failedReplyText(int status) const;
+    [[nodiscard]] QString serviceSentence(const QString& text) const;
 
     ApiConfig m_config;
     TokenStore& m_tokens;

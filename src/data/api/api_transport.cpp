@@ -95,6 +95,14 @@ QString Api::failedReplyText(int status) const {
         .replace(u"{count}"_s, QString::number(status));
 }
 
+QString Api::serviceSentence(const QString& text) const {
+    // The service words its refusals in English; the ones a learner can meet have translations here.
+    // Shown as a sentence, it starts with a capital.
+    QString sentence = t(text);
+    if (!sentence.isEmpty()) sentence[0] = sentence[0].toUpper();
+    return sentence;
+}
+
 ApiException Api::notPaired() const {
     // No bot answers for a service on this computer; the Cards page's "Start here" links at once.
     return ApiException(401, isLocalService(m_config.baseUrl)
@@ -143,7 +151,7 @@ QCoro::Task<QJsonObject> Api::_send(QString method, QString path, bool auth, std
                                         + QString::number(outcome.status) + " " + error.toString();
         message = failedReplyText(outcome.status);
     } else {
-        message = error.toString();
+        message = serviceSentence(error.toString());
     }
     throw ApiException(outcome.status, message, error.isString());
 }

@@ -48,4 +48,23 @@ QString resolveServiceUrl(const QString& commandLineValue) {
     return builtInServiceUrl();
 }
 
+QString resolveSiteUrl(const QString& commandLineValue, const QString& serviceUrl) {
+    for (const QString& candidate : {commandLineValue, qEnvironmentVariable("LINGROVE_SITE_URL")}) {
+        const QString text = candidate.trimmed();
+        if (text.isEmpty())
+            continue;
+        const QUrl parsed(text, QUrl::StrictMode);
+        const QString scheme = parsed.scheme().toLower();
+        if (parsed.isValid() && !parsed.host().isEmpty() && (scheme == u"https" || scheme == u"http") &&
+            !isLocalService(text))
+            return text;
+        qWarning("Ignoring site address %s: Share needs an http(s) address another machine can open",
+                 qPrintable(candidate));
+        return {};
+    }
+    if (serviceUrl.isEmpty() || isLocalService(serviceUrl))
+        return {};
+    return serviceUrl + QStringLiteral("/lingrove");
+}
+
 } // namespace lg

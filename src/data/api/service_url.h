@@ -17,5 +17,9 @@ namespace lg {
 [[nodiscard]] bool isLocalService(const QString& serviceUrl);
 // The command-line value if given, else the environment's, else the built-in address.
 [[nodiscard]] QString resolveServiceUrl(const QString& commandLineValue = {});
+// The product page others can open, which Share hands out: the command-line value if given, else
+// LINGROVE_SITE_URL, else the page on a service that is not on this computer. Empty when only a
+// loopback address is known, or the one given is not an http(s) address of another machine.
+[[nodiscard]] QString resolveSiteUrl(const QString& commandLineValue, const QString& serviceUrl);
 
 } // namespace lg

@@ -168,7 +168,7 @@ QCoro::Task<> OfflineDict::install(QString id) {
         // Written only now that the whole body is here, so a broken download leaves the old file.
         auto writing = QtConcurrent::run([path, body] { return writeFileWhole(path, body); });
         const QString failure = co_await writing;
-        if (!failure.isEmpty()) throw PackError(0, failure);
+        if (!failure.isEmpty()) throw PackError(PackError::kNotSaved, failure);
     } catch (...) {
         m_progress.remove(id);
         bump();

@@ -2,10 +2,16 @@
 
 #include "data/store/storage.h"
 
+#include <QFile>
+
 namespace lg {
 
 void StatsCache::cacheStats(const QJsonObject& stats) {
     m_storage._writeJson(QString::fromLatin1(kFile), stats);
+}
+
+void StatsCache::forget() {
+    if (const auto path = m_storage._file(QString::fromLatin1(kFile))) QFile::remove(*path);
 }
 
 std::optional<QJsonObject> StatsCache::cachedStats() {

@@ -15,6 +15,9 @@ public:
     void cacheStats(const QJsonObject& stats);
     // None when nothing usable is stored.
     [[nodiscard]] std::optional<QJsonObject> cachedStats();
+    // The copy belongs to the account it came from: removed when this computer is linked to
+    // another, unpaired or its account deleted.
+    void forget();
 
     static constexpr auto kFile = "lg_stats.json";
 

@@ -290,6 +290,11 @@ QWidget* ProgressPage::buildUnits(const L10n& l10n) {
     auto* rows = new QWidget;
     m_unitList = columnOf(rows, 8);
     column->addWidget(rows);
+    m_unitsNote = new ToneLabel({}, 12, Tone::muted);
+    m_unitsNote->setObjectName(u"unitsNote"_s);
+    m_unitsNote->setWordWrap(true);
+    m_unitsNote->setContentsMargins(4, 8, 4, 0);
+    column->addWidget(m_unitsNote);
     m_noUnitsText = new ToneLabel({}, 14, Tone::muted);
     m_noUnits = new Panel(m_noUnitsText, 16);
     m_noUnits->setObjectName(u"noUnits"_s);
@@ -386,7 +391,14 @@ void ProgressPage::renderUnits() {
         row.name->setTone(unit.open ? Tone::text : Tone::muted);
         row.count->setText(u"%1/%2"_s.arg(unit.unit.learned).arg(unit.unit.total));
         row.bar->setShares(progress::learnedShare(unit.unit), progress::startedShare(unit.unit), unit.open);
+        row.widget->setToolTip(l10n::fill(t(u"{learned} learned · {started} started · {total} cards"_s),
+                                         {{u"learned", QString::number(unit.unit.learned)},
+                                          {u"started", QString::number(unit.unit.started)},
+                                          {u"total", QString::number(unit.unit.total)}}));
     }
+    m_unitsNote->setText(t(u"The number and the full bar are the cards learned; the lighter bar, the cards started. "
+                           u"A unit opens once 70 % of the one before it is started."_s));
+    m_unitsNote->setVisible(!units.isEmpty());
     m_noUnitsText->setText(t(u"No unit data yet — answer a few cards first."_s));
     m_noUnits->setVisible(units.isEmpty());
 }

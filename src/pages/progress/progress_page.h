@@ -122,6 +122,7 @@ class ProgressPage : public QWidget {
     RowPool<UnitRow> m_unitRows;
     QWidget* m_noUnits;
     ToneLabel* m_noUnitsText;
+    ToneLabel* m_unitsNote; // what the two bars and the number mean
 };
 
 } // namespace lg

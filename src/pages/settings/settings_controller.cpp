@@ -90,7 +90,7 @@ QString SettingsController::deckLine() const {
         qsizetype count = 0;
         for (const DeckStore::CourseDeck& deck : cache)
             if (deck.course == course) count = deck.cards.size();
-        parts.append(QString::number(count) + u' ' + course.toUpper());
+        parts.append(l10n::count(count, settings().ui) + u' ' + course.toUpper());
     }
     return parts.join(u" · "_s);
 }
@@ -162,33 +162,23 @@ QCoro::Task<> SettingsController::_update(Settings settings) {
 }
 
 QCoro::Task<> SettingsController::setNotify(bool on) {
-    Settings::Changes change;
-    change.notify = on;
-    co_await _update(settings().copyWith(change));
+    return _update(settings().copyWith({.notify = on}));
 }
 
 QCoro::Task<> SettingsController::setIntervalMin(int minutes) {
-    Settings::Changes change;
-    change.intervalMin = minutes;
-    co_await _update(settings().copyWith(change));
+    return _update(settings().copyWith({.intervalMin = minutes}));
 }
 
 QCoro::Task<> SettingsController::setStartHour(int hour) {
-    Settings::Changes change;
-    change.startHour = hour;
-    co_await _update(settings().copyWith(change));
+    return _update(settings().copyWith({.startHour = hour}));
 }
 
 QCoro::Task<> SettingsController::setEndHour(int hour) {
-    Settings::Changes change;
-    change.endHour = hour;
-    co_await _update(settings().copyWith(change));
+    return _update(settings().copyWith({.endHour = hour}));
 }
 
 QCoro::Task<> SettingsController::setQuizMode(bool on) {
-    Settings::Changes change;
-    change.quizMode = on;
-    co_await _update(settings().copyWith(change));
+    return _update(settings().copyWith({.quizMode = on}));
 }
 
 QCoro::Task<> SettingsController::toggleCourse(QString code) {
@@ -210,9 +200,7 @@ QCoro::Task<> SettingsController::toggleCourse(QString code) {
 }
 
 QCoro::Task<> SettingsController::setTextScale(double scale) {
-    Settings::Changes change;
-    change.textScale = scale;
-    co_await _update(settings().copyWith(change));
+    return _update(settings().copyWith({.textScale = scale}));
 }
 
 void SettingsController::toggleTheme() {
@@ -240,10 +228,13 @@ QCoro::Task<> SettingsController::_pair(Dialog dialog) {
     co_await _refresh();
 }
 
-QCoro::Task<> SettingsController::_unpair() {
+QCoro::Task<> SettingsController::_unpair(Dialog confirm) {
     QPointer<SettingsController> self(this);
     AppServices& services = m_services;
+    const bool confirmed = co_await confirm();
+    if (!confirmed || !self) co_return;
     co_await services.tokens().clearDeviceToken();
+    services.stats().forget();
     co_await services.reminders().cancelReminders();
     services.notifiers().bumpPaired();
     if (self) co_await _refresh();
@@ -270,13 +261,13 @@ QCoro::Task<> SettingsController::clearAudioCache() {
 
 QCoro::Task<> SettingsController::downloadPack(QString id) {
     QPointer<SettingsController> self(this);
-    bool failed = false;
+    std::optional<QString> failure;
     try {
         co_await m_services.dictionary().install(id);
-    } catch (const PackError&) {
-        failed = true;
+    } catch (const PackError& error) {
+        failure = error.sentence();
     }
-    if (failed && self) emit notice(t(u"Download failed — check the connection."_s));
+    if (failure && self) emit notice(t(*failure));
 }
 
 QCoro::Task<> SettingsController::deletePack(QString id) {
@@ -299,6 +290,7 @@ QCoro::Task<> SettingsController::_deleteAccount(Dialog confirm) {
         co_return;
     }
     co_await services.tokens().clearDeviceToken();
+    services.stats().forget();
     co_await services.reminders().cancelReminders();
     services.notifiers().bumpPaired();
     if (!self) co_return;

@@ -96,8 +96,9 @@ class SettingsController : public QObject {
 
     // The pairing dialog runs while the Device row shows a spinner.
     QCoro::Task<> _pair(Dialog dialog);
-    // Forgets the token here only: the account stays on the service.
-    QCoro::Task<> _unpair();
+    // Asks first (pairing again needs a new code), then forgets the token here only: the account
+    // stays on the service.
+    QCoro::Task<> _unpair(Dialog confirm);
     // The starting-level chooser; its result is not used here.
     QCoro::Task<> pickLevel(Sheet picker);
     QCoro::Task<> syncDecks();

@@ -5,6 +5,7 @@
 #include "data/l10n.h"
 #include "pages/settings/settings_widgets.h"
 #include "services/app_services.h"
+#include "ui/dialog_backdrop.h"
 #include "ui/buttons.h"
 #include "ui/icons.h"
 #include "ui/layout_helpers.h"
@@ -30,6 +31,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -69,8 +72,11 @@ QPushButton* linkButton(const QString& objectName, Tone tone) {
     return button;
 }
 
-QString megabytes(double bytes) {
-    return QString::number(bytes / 1024 / 1024, 'f', 1) + u" MB"_s;
+// "x.y MB", with the decimal comma of the Portuguese and Russian interfaces.
+QString megabytes(double mb, const QString& ui) {
+    QString text = QString::number(mb, 'f', 1);
+    if (ui != u"en") text.replace(u'.', u',');
+    return text + u" MB"_s;
 }
 
 // A title over a muted line, for the left side of a row.
@@ -92,14 +98,15 @@ SettingsPage::SettingsPage(AppServices& services, bool asRoute, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    QList<QWidget*> actions;
-    if (asRoute) actions.append(makeBackButton(services.l10n(), this));
-    auto* title = new PageTitle(u"Settings"_s, services, actions);
+    auto* title = new PageTitle(u"Settings"_s, services);
     connect(title, &PageTitle::menuRequested, this, &SettingsPage::menuRequested);
     auto* titleHolder = new QWidget;
     auto* titleRow = rowOf(titleHolder, 0);
     titleRow->setContentsMargins(16, 8, 16, 4);
-    titleRow->addWidget(title);
+    // Back at the left, where every page over the shell has it.
+    if (asRoute) titleRow->addWidget(makeBackButton(services.l10n(), this), 0, Qt::AlignVCenter);
+    m_openAtLanguage = asRoute;
+    titleRow->addWidget(title, 1);
     column->addWidget(titleHolder);
 
     const RowList list = rowList(this, u"settingsList"_s, QMargins(16, 8, 16, 32));
@@ -119,7 +126,8 @@ SettingsPage::SettingsPage(AppServices& services, bool asRoute, QWidget* parent)
     section(u"Offline"_s);
     add(buildOffline(), 20);
 
-    section(u"Language"_s);
+    m_languageSection = new SectionLabel(services.l10n(), u"Language"_s);
+    add(m_languageSection, 8);
     m_language = new RowPicker;
     m_language->setObjectName(u"languagePicker"_s);
     connect(m_language, &RowPicker::chosen, this, [this](const QString& code) {
@@ -209,7 +217,8 @@ QWidget* SettingsPage::buildDevice() {
     row->addWidget(m_pair, 0, Qt::AlignVCenter);
     m_unpair = textButton(u"Unpair"_s, Tone::red);
     m_unpair->setObjectName(u"unpairButton"_s);
-    connect(m_unpair, &QPushButton::clicked, this, [this] { detach(m_controller->_unpair(), "unpairing"); });
+    connect(m_unpair, &QPushButton::clicked, this,
+            [this] { detach(m_controller->_unpair([this] { return confirmUnpair(); }), "unpairing"); });
     row->addWidget(m_unpair, 0, Qt::AlignVCenter);
     column->addWidget(line);
 
@@ -450,7 +459,9 @@ void SettingsPage::render() {
     m_from->set(t(u"From"_s), from, options({6, 7, 8, 9, 10, 11, 12}, u":00"_s), from);
     const QString until = QString::number(settings.endHour) + u":00"_s;
     m_until->set(t(u"Until"_s), until, options({15, 16, 17, 18, 19, 20, 21, 22, 23}, u":00"_s), until);
-    m_queued->setText(QString::number(s.remindersQueued) + u" reminders queued"_s);
+    // Nothing is planned for an unpaired computer: say why, rather than a bare "0 reminders queued".
+    m_queued->setText(linked || s.tokenUnknown ? QString::number(s.remindersQueued) + u" reminders queued"_s
+                                               : t(u"Reminders begin once this computer is paired."_s));
 
     // Study.
     m_level->line(0)->setText(t(u"Starting level"_s));
@@ -477,7 +488,7 @@ void SettingsPage::render() {
     m_deckLine->setText(m_controller->deckLine());
     m_sync->setText(t(u"Sync"_s));
     m_cacheTitle->setText(t(u"Audio cache"_s));
-    m_cacheLine->setText(megabytes(double(s.cacheBytes)));
+    m_cacheLine->setText(megabytes(double(s.cacheBytes) / 1024 / 1024, settings.ui));
     m_clear->setText(t(u"Clear"_s));
     m_packsCaption->setText(t(u"Offline dictionaries"_s));
     m_packsNote->setText(t(u"Downloaded packs answer even with no connection."_s));
@@ -514,20 +525,16 @@ void SettingsPage::render() {
 
 void SettingsPage::renderPacks() {
     const QList<SettingsController::PackRow> rows = m_controller->packRows();
+    const QString ui = m_controller->settings().ui;
     for (qsizetype i = 0; i < m_packs.size(); ++i) {
         const PackLine& line = m_packs.at(i);
         line.row->setVisible(i < rows.size());
         if (i >= rows.size()) continue;
         const SettingsController::PackRow& pack = rows.at(i);
         line.title->setText(m_controller->t(pack.title));
-        if (pack.installed) {
-            line.status->setText(u"✓ "_s + m_controller->t(u"installed"_s) + u" · "_s + QString::number(pack.entries));
-            line.status->setTone(Tone::accent);
-        } else {
-            line.status->setText(QString::number(pack.entries) + u" · "_s + QString::number(pack.megabytes, 'f', 1) +
-                                 u" MB"_s);
-            line.status->setTone(Tone::muted);
-        }
+        const QString figures = l10n::count(pack.entries, ui) + u" · "_s + megabytes(pack.megabytes, ui);
+        line.status->setText(pack.installed ? u"✓ "_s + m_controller->t(u"installed"_s) + u" · "_s + figures : figures);
+        line.status->setTone(pack.installed ? Tone::accent : Tone::muted);
         const bool downloading = pack.percent.has_value();
         line.percent->setVisible(downloading);
         if (downloading) line.percent->setText(QString::number(*pack.percent) + u"%"_s);
@@ -540,24 +547,41 @@ void SettingsPage::renderPacks() {
 
 QCoro::Task<bool> SettingsPage::confirmDeletion() {
     const auto t = [this](const QString& english) { return m_controller->t(english); };
+    return confirm(u"delete"_s, t(u"Delete my account"_s),
+                   t(u"Your profile, review history and the cards you added are removed from the server. "
+                     u"The shared deck stays. This cannot be undone."_s),
+                   t(u"Delete"_s));
+}
+
+QCoro::Task<bool> SettingsPage::confirmUnpair() {
+    const auto t = [this](const QString& english) { return m_controller->t(english); };
+    // Pairing again needs a new code: say where it comes from before the token is gone.
+    const QString text = isLocalService(m_services.serviceUrl())
+                             ? t(u"Your progress stays with the Lingrove service. Pairing again needs a new code from "
+                                 u"lingrove-service link-code."_s)
+                             : t(u"Your progress stays with the Lingrove service. Pairing again needs a new code: "
+                                 u"send /link to the bot."_s);
+    return confirm(u"unpair"_s, t(u"Unpair this computer?"_s), text, t(u"Unpair"_s));
+}
+
+QCoro::Task<bool> SettingsPage::confirm(QString name, QString title, QString text, QString action) {
+    const auto t = [this](const QString& english) { return m_controller->t(english); };
     auto* dialog = new QDialog(this);
-    dialog->setObjectName(u"deleteAccountDialog"_s);
+    dialog->setObjectName(name + u"Dialog"_s);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(t(u"Delete my account"_s));
+    dialog->setWindowTitle(title);
     dialog->setModal(true);
     dialog->setStyleSheet(QStringLiteral("QDialog { background: %1; }").arg(kPanel().name()));
     dialog->setMinimumWidth(360);
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(12);
-    column->addWidget(new ToneLabel(t(u"Delete my account"_s), 20, Tone::text, QFont::Bold));
-    column->addWidget(new TextBlock(t(u"Your profile, review history and the cards you added are removed from the server. "
-                                      u"The shared deck stays. This cannot be undone."_s),
-                                    14, Tone::muted, 140));
+    column->addWidget(new ToneLabel(title, 20, Tone::text, QFont::Bold));
+    column->addWidget(new TextBlock(text, 14, Tone::muted, 140));
     auto* cancel = textButton(t(u"Cancel"_s), Tone::text);
-    cancel->setObjectName(u"deleteCancel"_s);
-    auto* confirm = textButton(t(u"Delete"_s), Tone::red);
-    confirm->setObjectName(u"deleteConfirm"_s);
+    cancel->setObjectName(name + u"Cancel"_s);
+    auto* confirm = textButton(action, Tone::red);
+    confirm->setObjectName(name + u"Confirm"_s);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cancel);
@@ -565,6 +589,7 @@ QCoro::Task<bool> SettingsPage::confirmDeletion() {
     column->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    dimBehind(dialog);
     dialog->open();
     cancel->setFocus(Qt::OtherFocusReason);
     const int result = co_await untilFinished(dialog);
@@ -581,6 +606,15 @@ void SettingsPage::showEvent(QShowEvent* event) {
     // Reminders planned, answers sent and recordings fetched since the last read (the start-up sync
     // runs after the page is made) change the counts: coming back shows them as they are.
     detach(m_controller->_refresh(), "settings refresh");
+    if (m_openAtLanguage) {
+        m_openAtLanguage = false;
+        // After the first layout, so the rows above have their heights.
+        QTimer::singleShot(0, this, [this] {
+            const int top = m_languageSection->mapTo(m_scroll->widget(), QPoint(0, 0)).y();
+            m_scroll->verticalScrollBar()->setValue(top);
+            m_language->setFocus(Qt::OtherFocusReason);
+        });
+    }
 }
 
 void SettingsPage::keyPressEvent(QKeyEvent* event) {

@@ -27,7 +27,8 @@ class ToneLabel;
 class SettingsPage : public QWidget {
     Q_OBJECT
   public:
-    // asRoute: opened over the shell (with Back) rather than as a page of it.
+    // asRoute: opened over the shell (with Back) rather than as a page of it, for "More languages":
+    // it opens scrolled to the Language row.
     SettingsPage(AppServices& services, bool asRoute = false, QWidget* parent = nullptr);
 
     [[nodiscard]] SettingsController& controller() { return *m_controller; }
@@ -66,7 +67,10 @@ class SettingsPage : public QWidget {
     void render();
     void renderPacks();
     void renderIcons();
+    // A question with Cancel and one red action; true when the action was chosen.
+    QCoro::Task<bool> confirm(QString name, QString title, QString text, QString action);
     QCoro::Task<bool> confirmDeletion();
+    QCoro::Task<bool> confirmUnpair();
     QCoro::Task<> offerForms();
 
     AppServices& m_services;
@@ -111,7 +115,9 @@ class SettingsPage : public QWidget {
     ToneLabel* m_packsNote;
     QList<PackLine> m_packs;
 
+    QWidget* m_languageSection;
     RowPicker* m_language;
+    bool m_openAtLanguage = false; // once, on the first show
     RowPicker* m_textSize;
     SwitchRow m_light;
     TextBlock* m_closing;
