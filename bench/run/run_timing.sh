@@ -47,7 +47,7 @@ for round in $(seq "$rounds"); do
   while [ -z "$wid" ]; do
     wid="$(DISPLAY="$display" xdotool search --onlyvisible --name '^Lingrove$' 2>/dev/null | head -n 1 || true)"
     kill -0 "$run_pid" 2>/dev/null || { echo "scripts/run ended before its window showed" >&2; exit 1; }
-    [ -n "$wid" ] || sleep 0.01
+    [ -n "$wid" ] || sleep 0.03 # often enough to see it, seldom enough not to slow it
   done
   shown=$(now)
   sleep 3 # the service goes on warming its engines meanwhile, as when a user starts at once
