@@ -20,6 +20,7 @@
 #include "ui/text_scale.h"
 #include "ui/tone_label.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -205,6 +206,10 @@ void PairPrompt::restyle() {
 
 void PairPrompt::setBusy(bool busy) {
     m_busy = busy;
+    // A disabled button passes the keyboard to the next control in the window (the sidebar, say);
+    // kept on the prompt, it comes back to the page that hides the prompt once linked, so the
+    // card keys work at once.
+    if (busy && isAncestorOf(QApplication::focusWidget())) setFocus(Qt::OtherFocusReason);
     m_start->setEnabled(!busy);
     m_code->setEnabled(!busy);
     m_start->setText(busy ? QString() : t(u"Start here"_s));

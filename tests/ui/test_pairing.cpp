@@ -8,6 +8,7 @@
 #include "ui/snackbar.h"
 #include "ui/spinner.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QJsonDocument>
@@ -203,9 +204,14 @@ class PairingTest : public QObject {
         auto* start = prompt->findChild<QPushButton*>(QStringLiteral("pairStart"));
         auto* code = prompt->findChild<QPushButton*>(QStringLiteral("pairCode"));
         QVERIFY(start && code);
+        h.page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&h.page));
+        start->setFocus();
         QTest::mouseClick(start, Qt::LeftButton);
         QTest::mouseClick(start, Qt::LeftButton);
         QVERIFY(prompt->busy());
+        // The disabled button leaves the keyboard on the prompt, not on whatever comes next.
+        QCOMPARE(QApplication::focusWidget(), prompt);
         QVERIFY(!start->isEnabled() && !code->isEnabled());
         QVERIFY(start->text().isEmpty());
         QVERIFY(prompt->findChild<Spinner*>(QStringLiteral("pairStartSpinner"))->isVisible());

@@ -287,14 +287,15 @@ QWidget* ProgressPage::buildUnits(const L10n& l10n) {
     auto* holder = new QWidget;
     auto* column = columnOf(holder, 0);
     column->addWidget(new SectionLabel(l10n, u"Units"_s));
-    auto* rows = new QWidget;
-    m_unitList = columnOf(rows, 8);
-    column->addWidget(rows);
+    // Above the list, which runs long: what the bars mean is read before them.
     m_unitsNote = new ToneLabel({}, 12, Tone::muted);
     m_unitsNote->setObjectName(u"unitsNote"_s);
     m_unitsNote->setWordWrap(true);
-    m_unitsNote->setContentsMargins(4, 8, 4, 0);
+    m_unitsNote->setContentsMargins(4, 0, 4, 10);
     column->addWidget(m_unitsNote);
+    auto* rows = new QWidget;
+    m_unitList = columnOf(rows, 8);
+    column->addWidget(rows);
     m_noUnitsText = new ToneLabel({}, 14, Tone::muted);
     m_noUnits = new Panel(m_noUnitsText, 16);
     m_noUnits->setObjectName(u"noUnits"_s);
