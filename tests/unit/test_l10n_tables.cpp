@@ -532,6 +532,7 @@ const QStringList kWordsFixKeys = {
     u"No connection to the Lingrove service. Cards come from this computer; your answers are saved and sent later."_s,
 };
 const QStringList kShellFixKeys = {
+    u"Scheduled on this computer — works offline"_s,
     u"One deck, on this computer"_s,
     u"The Lingrove service on this computer keeps your schedule and answers; the window keeps a copy to study from when the service is not running."_s,
     u"{learned} learned · {started} started · {total} cards"_s,

@@ -472,6 +472,9 @@ constexpr Row kRows[] = {
     {u"The Lingrove service on this computer keeps your schedule and answers; the window keeps a copy to study from when the service is not running.",
      u"O serviço Lingrove neste computador guarda o seu calendário e as suas respostas; a janela guarda uma cópia para estudar quando o serviço não está a correr.",
      u"Сервис Lingrove на этом компьютере хранит ваше расписание и ответы; окно держит копию, чтобы можно было заниматься, когда сервис не запущен."},
+    {u"Scheduled on this computer — works offline",
+     u"Agendados neste computador — funcionam sem ligação",
+     u"Планируются на этом компьютере — работают без сети"},
 };
 
 } // namespace

@@ -441,7 +441,10 @@ void SettingsPage::render() {
 
     // Reminders.
     m_notify.title->setText(t(u"A card now and then"_s));
-    m_notify.subtitle->setText(t(u"Scheduled on this device — works offline, ignores Telegram"_s));
+    // No bot beside a service on this computer: nothing to say about Telegram.
+    m_notify.subtitle->setText(isLocalService(m_services.serviceUrl())
+                                   ? t(u"Scheduled on this computer — works offline"_s)
+                                   : t(u"Scheduled on this device — works offline, ignores Telegram"_s));
     {
         const QSignalBlocker block(m_notify.toggle);
         m_notify.toggle->setChecked(settings.notify);
