@@ -222,6 +222,16 @@ class CardsControllerTest : public QObject {
         QVERIFY(runTask(f.controller->_load()).ok());
         QCOMPARE(f.state().card->id, u"d4"_s);
         QVERIFY(!f.state().isNew);
+        if (dead) return;
+
+        // The service answers again: the load sends what waited, without waiting for an answer.
+        f.nextStatus = 200;
+        f.answerStatus = 200;
+        QVERIFY(runTask(f.controller->_load()).ok());
+        QVERIFY(!f.state().offline);
+        QTRY_COMPARE(f.state().waiting, 0);
+        QVERIFY(f.services->queue().pendingAnswers().isEmpty());
+        QCOMPARE(f.seen("/api/answer").size(), 2); // the refused try, then the one that landed
     }
 
     void anEmptyLocalDeckOfflineShowsAllDone() {

@@ -147,12 +147,22 @@ QCoro::Task<> CardsController::_load() {
         m_state.options.clear();
     }
     emit changed();
+    if (!offline && m_state.waiting > 0) detach(_sendWaiting(), "answers waiting");
 
     if (const std::optional<QString> url = audioUrl()) {
         QStringList urls;
         urls.append(*url);
         detach(services.audio().prefetchAudio(urls), "audio prefetch");
     }
+}
+
+QCoro::Task<> CardsController::_sendWaiting() {
+    QPointer<CardsController> self(this);
+    AppServices& services = m_services;
+    co_await services.queue().flushQueue();
+    if (!self) co_return;
+    m_state.waiting = int(services.queue().pendingAnswers().size());
+    emit changed();
 }
 
 QCoro::Task<> CardsController::_answer(Grade grade, std::optional<DeckCard> chosen) {

@@ -65,6 +65,9 @@ class CardsController : public QObject {
     void _onPairing();
     // Fetches and shows the next card; the local deck answers when the service cannot.
     QCoro::Task<> _load();
+    // Sends the answers given offline once the service answers again, rather than at the next
+    // answer or start.
+    QCoro::Task<> _sendWaiting();
     // Records an answer; `chosen` is the picked option in multiple choice.
     QCoro::Task<> _answer(Grade grade, std::optional<DeckCard> chosen = std::nullopt);
     // A grade button of a revealed card; a second press for the same card does nothing.
